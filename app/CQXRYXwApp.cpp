@@ -256,9 +256,24 @@ int CQXRYXwApp::ExitInstance() {
 
 bool CQXRYXwApp::FirstInstance(const std::vector<std::string>& files) {
     m_instance.SetRaiseHandler([this](const std::vector<std::string>& handed) { OnRaise(handed); });
-    if (m_instance.Claim(g_strWindowClass, files)) return true;
-    if (RaiseUnanswered()) std::fprintf(stderr, "ryxw: %s\n", m_instance.NoAnswer().c_str());
+    m_foundRunning = !m_instance.Claim(g_strWindowClass, files);
+    if (!m_foundRunning) return true;
+    if (RaiseUnanswered()) {
+        std::fprintf(stderr, "ryxw: %s\n", m_instance.NoAnswer().c_str());
+    } else {
+        for (const std::string& f : m_instance.NotCarried())
+            std::fprintf(stderr,
+                         "ryxw: Not handed over to the station already running (a line end in its name, "
+                         "a name longer than a path can be, or more files than one request carries): %s\n",
+                         f.c_str());
+    }
     return false;
+}
+
+int CQXRYXwApp::HandOverStatus() const {
+    if (!m_foundRunning) return -1;
+    if (RaiseUnanswered()) return kExitNotAnswered;
+    return m_instance.NotCarried().empty() ? 0 : kExitNotCarried;
 }
 
 void CQXRYXwApp::OnRaise(const std::vector<std::string>& files) {

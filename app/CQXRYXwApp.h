@@ -55,7 +55,14 @@ public:
     // process ends with kExitNotAnswered, not as a start that handed over.
     bool RaiseUnanswered() const { return !m_instance.NoAnswer().empty(); }
     static constexpr int kExitNotAnswered = 2;
-    // SIGTERM, SIGINT or SIGHUP (app/Termination.cpp): a close request of the main
+    // It answered, but some of the files could not travel with the request
+    // (FirstInstance has named them on standard error).
+    static constexpr int kExitNotCarried = 3;
+    // The exit status of a start that found a station already running: 0
+    // when that station took the request with every file, else one of the
+    // two above. -1 for a start that found none.
+    int HandOverStatus() const;
+    // SIGTERM, SIGINT, SIGHUP or SIGQUIT (app/Termination.cpp): a close request of the main
     // window. Open boxes and dialogs are cancelled, writing nothing; then,
     // from the outermost loop's idle time, the window's close rules run (the
     // running test's question: No keeps the station and the test; Yes ends
@@ -131,6 +138,7 @@ private:
     bool StartTestInView(fw::View* view);
 
     SingleInstance m_instance;
+    bool m_foundRunning = false;  // FirstInstance found a station already running
     std::unique_ptr<CQXRYXMainFrame> m_mainFrameOwner;
     std::unique_ptr<fw::MdiFrameFactory> m_frames;
     std::unique_ptr<CQXRYXTestStation> m_testStation;

@@ -13,15 +13,18 @@ bool Travels(const std::string& file) {
 
 }  // namespace
 
-std::string Build(const std::vector<std::string>& files, size_t* handed) {
+std::string Build(const std::vector<std::string>& files, size_t* handed, std::vector<bool>* carriedEach) {
     std::string request = std::string(kHeader) + '\n';
     size_t carried = 0;
-    for (const auto& f : files) {
+    if (carriedEach) carriedEach->assign(files.size(), false);
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::string& f = files[i];
         if (!Travels(f)) continue;
         if (request.size() + f.size() + 2 > kMaxRequestBytes) break;  // its line end and the empty line
         request += f;
         request += '\n';
         ++carried;
+        if (carriedEach) (*carriedEach)[i] = true;
     }
     request += '\n';
     if (handed) *handed = carried;

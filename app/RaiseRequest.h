@@ -20,8 +20,10 @@ inline constexpr size_t kMaxRequestBytes = 65536;
 
 // The request for files. A file that cannot travel on a line (empty, a line
 // end or NUL in it, longer than a line) is left out, and so is every file
-// once the request is full; handed, when given, counts the files carried.
-std::string Build(const std::vector<std::string>& files, size_t* handed = nullptr);
+// once the request is full; handed, when given, counts the files carried,
+// and carriedEach, when given, tells for each file whether it was.
+std::string Build(const std::vector<std::string>& files, size_t* handed = nullptr,
+                  std::vector<bool>* carriedEach = nullptr);
 
 class Parser {
 public:

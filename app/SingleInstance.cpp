@@ -85,6 +85,7 @@ bool SingleInstance::Claim(const std::string& windowClass, const std::vector<std
     }
 
     m_noAnswer.clear();
+    m_notCarried.clear();
     platform::Clock& clock = platform::DefaultClock();
     const uint32_t start = clock.Now();
     QLocalSocket probe;
@@ -95,7 +96,10 @@ bool SingleInstance::Claim(const std::string& windowClass, const std::vector<std
         // The first instance's "OK" says it has the request; until then the
         // request may be waiting its turn.
         const std::string path = probe.fullServerName().toStdString();
-        probe.write(QByteArray::fromStdString(raise_request::Build(files)));
+        std::vector<bool> carried;
+        probe.write(QByteArray::fromStdString(raise_request::Build(files, nullptr, &carried)));
+        for (size_t i = 0; i < files.size(); ++i)
+            if (!carried[i]) m_notCarried.push_back(files[i]);
         QByteArray reply;
         bool timedOut = false;
         while (!reply.contains('\n') && probe.state() == QLocalSocket::ConnectedState) {

@@ -45,6 +45,10 @@ public:
     // After a Claim that found another instance: empty when it answered,
     // else what this start waited for and what came instead.
     const std::string& NoAnswer() const { return m_noAnswer; }
+    // After a Claim that found another instance: the files that could not
+    // travel with the request (a line end in the name, longer than a path
+    // can be, beyond the request's bound), in the order given.
+    const std::vector<std::string>& NotCarried() const { return m_notCarried; }
     void SetRaiseHandler(RaiseHandler handler) { m_onRaise = std::move(handler); }
     bool IsListening() const;
     const std::string& Name() const { return m_name; }
@@ -77,6 +81,7 @@ private:
     std::deque<QPointer<QLocalSocket>> m_waiting;
     bool m_takeWaitingPosted = false;
     std::string m_noAnswer;
+    std::vector<std::string> m_notCarried;
     std::unique_ptr<Deadlines> m_deadlines;
     uintptr_t m_lastTimer = 0;
 };

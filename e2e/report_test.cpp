@@ -1,6 +1,7 @@
 // A saved test named on the command line of a second start shows in the
-// running station's report window; from there View Graph, printing and
-// closing.
+// running station's report window, and the second start ends as a success
+// (or, when it could not hand over, says why and fails); from the report
+// View Graph, printing and closing.
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -63,7 +64,11 @@ TEST_F(ReportTest, ASavedTestOnTheCommandLineShowsItsReport) {
     second.setArguments({QString::fromStdString("-reg:" + ProgramKey()), QString::fromStdString(path)});
     second.start();
     ASSERT_TRUE(Until([&] { return second.state() == QProcess::NotRunning; }, 30000));
-    EXPECT_EQ(second.exitCode(), 1);
+    // It handed over: a success, with nothing of its own to say.
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    const std::string said = second.readAllStandardError().toStdString();
+    EXPECT_EQ(said.find("ryxw:"), std::string::npos) << said;
     ASSERT_TRUE(Until([&] { return ActiveReport() != nullptr; }));
     CQXRYXDataView* report = ActiveReport();
     ASSERT_NE(report->GetDocument(), nullptr);
@@ -91,6 +96,53 @@ TEST_F(ReportTest, ASavedTestOnTheCommandLineShowsItsReport) {
     EXPECT_TRUE(App().m_pMainFrame->OnCmdMsg(ID_FILE_PRINT_DIRECT));
     fw::SetPrinterSetup(previous);
     EXPECT_EQ(PdfPages(pdf), 1);
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+// A later start whose station does not come to answer (its loop held, as by
+// a long step): the later start says so on standard error and fails.
+TEST_F(ReportTest, ALaterStartTheStationDoesNotAnswerSaysSoAndFails) {
+    ASSERT_NO_FATAL_FAILURE(StartReadyStation());
+    const std::string path = SaveTest("T3");
+    QProcess second;
+    second.setProgram(RYXW_PROGRAM);
+    second.setArguments({QString::fromStdString("-reg:" + ProgramKey()), QString::fromStdString(path)});
+    second.start();
+    // This process runs no loop while it waits: the station cannot answer.
+    ASSERT_TRUE(second.waitForFinished(120000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), CQXRYXwApp::kExitNotAnswered);
+    const std::string said = second.readAllStandardError().toStdString();
+    EXPECT_NE(said.find(") did not answer the request to come forward: no answer within 10 s.\n"),
+              std::string::npos)
+        << said;
+}
+
+// A file whose name cannot travel with the request (a line end in it): the
+// station opens the others, and the later start names the one left out and
+// fails.
+TEST_F(ReportTest, ALaterStartWhoseFileCannotTravelNamesItAndFails) {
+    ASSERT_NO_FATAL_FAILURE(StartReadyStation());
+    const std::string path = SaveTest("T4");
+    const std::string stranded = platform::JoinPath(ConfigDir(), "T5\n.RYX");
+    QProcess second;
+    second.setProgram(RYXW_PROGRAM);
+    second.setArguments({QString::fromStdString("-reg:" + ProgramKey()), QString::fromStdString(stranded),
+                         QString::fromStdString(path)});
+    second.start();
+    ASSERT_TRUE(Until([&] { return second.state() == QProcess::NotRunning; }, 30000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), CQXRYXwApp::kExitNotCarried);
+    const std::string said = second.readAllStandardError().toStdString();
+    EXPECT_NE(
+        said.find("ryxw: Not handed over to the station already running (a line end in its name, a name "
+                  "longer than a path can be, or more files than one request carries): " +
+                  stranded + "\n"),
+        std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("ryxw:", said.find("ryxw:") + 1), std::string::npos) << said;
+    ASSERT_TRUE(Until([&] { return ActiveReport() != nullptr; }));
+    EXPECT_EQ(ActiveReport()->GetDocument()->GetPathName(), path);
     EXPECT_EQ(boxes.Count(), 0u);
 }
 

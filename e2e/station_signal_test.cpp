@@ -1,6 +1,6 @@
-// SIGTERM, SIGINT and SIGHUP through the station itself, delivered the road a real
-// one takes: raise() to the process, the handler's byte through its socket
-// pair, the notifier in whatever loop runs (the outermost one, or a box's).
+// SIGTERM, SIGINT, SIGHUP and SIGQUIT through the station itself, delivered the
+// road a real one takes: raise() to the process, the handler's byte through its
+// socket pair, the notifier in whatever loop runs (the outermost one, or a box's).
 // A signal is a close request of the main window under its close rules: idle,
 // the station ends; during a test, the test's question 601, whose No keeps
 // the station and the test running to its saved end and whose Yes ends the
@@ -9,23 +9,34 @@
 // a signal during a box of the start-up (the damaged settings file's, the
 // check's) ends the station without the setup sheet. The lockstep fixture
 // runs the station and the simulator on one virtual clock; each case runs
-// for SIGTERM, SIGINT and SIGHUP (the terminal the station was started from
-// has gone).
+// for SIGTERM, SIGINT, SIGHUP (the terminal the station was started from
+// has gone) and SIGQUIT (the terminal's quit key), the station started with
+// each at its default. One started with a signal ignored (nohup, a script's
+// background job) leaves it ignored, in the process and in the real program.
 #include <signal.h>
+#include <sys/types.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QLocalSocket>
 #include <QMessageBox>
+#include <QProcess>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/BatchExportJob.h"
 #include "app/CQXRYXMainFrame.h"
+#include "app/RaiseRequest.h"
+#include "app/SingleInstance.h"
 #include "app/Termination.h"
 #include "app/tests/support/GeneratedTests.h"
 #include "data/CQXRYXTestDoc.h"
@@ -39,6 +50,7 @@
 #include "platform/Paths.h"
 #include "res/Resource.h"
 #include "settings/CQXRegistry.h"
+#include "simulator/SettingsWriter.h"
 #include "testing/CQXRYXDataView.h"
 #include "testing/CQXRYXTestView.h"
 #include "testing/RYXTestSetup.h"
@@ -64,9 +76,35 @@ std::string SignalName(const ::testing::TestParamInfo<int>& info) {
             return "Sigint";
         case SIGHUP:
             return "Sighup";
+        case SIGQUIT:
+            return "Sigquit";
     }
     return "Signal" + std::to_string(info.param);
 }
+
+// The dispositions the station is started with: every signal that closes
+// it at its default, except those given, which are ignored (as nohup and a
+// script's background job start a program). What the process had before
+// comes back at the end.
+class StartDispositions {
+public:
+    explicit StartDispositions(const std::vector<int>& ignored = {}) {
+        for (int sig : TerminationHandler::CloseSignals()) {
+            struct sigaction sa {};
+            sa.sa_handler =
+                std::find(ignored.begin(), ignored.end(), sig) != ignored.end() ? SIG_IGN : SIG_DFL;
+            sigemptyset(&sa.sa_mask);
+            m_before.push_back({sig, {}});
+            EXPECT_EQ(sigaction(sig, &sa, &m_before.back().second), 0) << sig;
+        }
+    }
+    ~StartDispositions() {
+        for (const auto& [sig, before] : m_before) sigaction(sig, &before, nullptr);
+    }
+
+private:
+    std::vector<std::pair<int, struct sigaction>> m_before;
+};
 
 // The boxes that start with trigger open for real (a QMessageBox and its own
 // loop), and the signal is raised from inside that loop; every other box goes
@@ -103,6 +141,7 @@ protected:
     // The station has ended: the window closed and the loop told to end.
     bool Ended() { return App().QuitPosted() && !frame->isVisible(); }
 
+    StartDispositions defaults;  // before the handler takes them
     TerminationHandler term;
 };
 
@@ -322,11 +361,43 @@ TEST_P(StationSignal, TheSpecimenQuestionOpenIsCancelledAndTheStationEnds) {
     EXPECT_TRUE(App().m_pTestTemplate->GetDocuments().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, StationSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP), SignalName);
+// The settings file replaced twice by damaged ones while the station is
+// idle: the idle time tells the first damaged read, the signal comes while
+// its box is open, and the second read is told no more: the station ends.
+TEST_P(StationSignal, ADamagedSettingsBoxAtIdleTheSignalEndsTheStationWithoutTheNext) {
+    const std::string hive = platform::JoinPath(ConfigDir(), "registry.reg");
+    const std::string whole = ReadAll(hive);
+    const size_t hex =
+        ValueLineAt(whole, "Deflection", "\"Constant\"=hex:") + 2 * std::string("\"Constant\"=hex:").size();
+    double bath = 0;
+    for (const size_t at : {hex, hex + 2 * 3}) {
+        std::string damaged = whole;
+        damaged[at] = 'z';  // not a hex digit: that value cannot be read
+        ASSERT_EQ(platform::WriteFileAtomic(hive, damaged), 0u);
+        ASSERT_EQ(theRegistry.GetTestBath(bath), 0u);  // read, as the idle work reads it
+    }
+    const std::string damagedText = fw::LoadString(940).substr(0, fw::LoadString(940).find("%1"));
+    SignalInsideBox inside(boxes, damagedText, GetParam());
+    fw::ServiceScope<fw::MessageBoxService> scope(inside);
+
+    ASSERT_TRUE(StepUntil([&] { return Ended(); }, 2000)) << inside.shown.size();
+    ASSERT_EQ(inside.shown.size(), 1u) << inside.shown.back();
+    EXPECT_EQ(inside.shown[0].rfind(damagedText + hive + "\n", 0), 0u) << inside.shown[0];
+    EXPECT_EQ(term.Received(), 1);
+    EXPECT_EQ(boxes.Count(), 0u);
+    QDir().mkpath(RYX_E2E_ARTEFACTS);
+    EXPECT_TRUE(inside.boxShot.save(QString(RYX_E2E_ARTEFACTS) + "/signal-damaged-settings-box-at-idle.png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StationSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP, SIGQUIT),
+                         SignalName);
 
 // The start-up check's box open at the signal: it closes, the setup sheet
 // does not open after it, and the first idle time ends the station.
-class StationSignalAtStart : public StationTest, public ::testing::WithParamInterface<int> {};
+class StationSignalAtStart : public StationTest, public ::testing::WithParamInterface<int> {
+protected:
+    StartDispositions defaults;
+};
 
 TEST_P(StationSignalAtStart, DuringTheStartUpCheckEndsTheStation) {
     TerminationHandler term;
@@ -417,7 +488,147 @@ TEST_P(StationSignalAtStart, DuringABatchExportEndsTheStationAfterTheFileInHand)
     EXPECT_EQ(boxes.Count(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, StationSignalAtStart, ::testing::Values(SIGTERM, SIGINT, SIGHUP), SignalName);
+INSTANTIATE_TEST_SUITE_P(Signals, StationSignalAtStart, ::testing::Values(SIGTERM, SIGINT, SIGHUP, SIGQUIT),
+                         SignalName);
+
+// Started with the hang-up and the interrupt ignored (nohup, a script's
+// background job): they stay ignored, the station runs on with no box, at
+// idle and during a test; SIGTERM and SIGQUIT still take the close rules.
+class StationSignalIgnoredAtStart : public ReadyLockstepStationTest {
+protected:
+    bool Ended() { return App().QuitPosted() && !frame->isVisible(); }
+
+    StartDispositions ignoring{{SIGHUP, SIGINT}};
+    TerminationHandler term;
+};
+
+TEST_F(StationSignalIgnoredAtStart, IdleTheyChangeNothingSigtermEndsTheStation) {
+    EXPECT_FALSE(term.Handles(SIGHUP));
+    EXPECT_FALSE(term.Handles(SIGINT));
+    ASSERT_EQ(raise(SIGHUP), 0);
+    ASSERT_EQ(raise(SIGINT), 0);
+    for (int i = 0; i < 40; ++i) ASSERT_TRUE(Step());
+    EXPECT_EQ(term.Received(), 0);
+    EXPECT_FALSE(App().QuitPosted());
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(boxes.Count(), 0u);
+    ASSERT_EQ(raise(SIGTERM), 0);
+    ASSERT_TRUE(StepUntil([&] { return Ended(); }, 2000));
+    EXPECT_EQ(term.Received(), 1);
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(StationSignalIgnoredAtStart, DuringATestTheyChangeNothingTheQuitKeyAsks) {
+    boxes.Answer({IDOK, IDNO});  // the specimen; 601
+    CQXRYXTestView* view = StartTest();
+    ASSERT_NE(view, nullptr);
+    CQXRYXTestDoc* doc = view->GetDocument();
+    ASSERT_TRUE(StepUntil([&] { return doc->GetPointCount() >= 50; }, 120000)) << view->GetState();
+    ASSERT_EQ(raise(SIGHUP), 0);
+    ASSERT_EQ(raise(SIGINT), 0);
+    for (int i = 0; i < 40; ++i) ASSERT_TRUE(Step());
+    EXPECT_EQ(term.Received(), 0);
+    EXPECT_EQ(boxes.Count(), 1u) << boxes.Texts().back();  // the specimen alone
+    EXPECT_TRUE(App().m_bTestRunning);
+    EXPECT_TRUE(sim->State().testLoad);
+    ASSERT_EQ(raise(SIGQUIT), 0);
+    ASSERT_TRUE(StepUntil([&] { return boxes.Count() == 2; }, 2000));
+    EXPECT_EQ(boxes.Texts()[1], fw::LoadString(601));
+    for (int i = 0; i < 40; ++i) ASSERT_TRUE(Step());
+    EXPECT_FALSE(App().QuitPosted());
+    EXPECT_TRUE(App().m_bTestRunning);
+    EXPECT_TRUE(sim->State().testLoad);
+}
+
+// The real program, started the way nohup and a script's background job
+// start it, against the simulated instrument, idle.
+class StationProgramSignals : public StationTest {
+protected:
+    // The bits of a signal set as /proc shows them ("SigIgn:", "SigCgt:").
+    static uint64_t SignalSet(qint64 pid, const std::string& field) {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind(field, 0) == 0) return std::stoull(line.substr(field.size()), nullptr, 16);
+        ADD_FAILURE() << field << " not in the status of " << pid;
+        return 0;
+    }
+    static bool Has(uint64_t set, int sig) { return (set >> (sig - 1)) & 1; }
+
+    // A later start's request to come forward, answered "OK" by the
+    // station's loop; false when it is not.
+    static bool AnswersARaise(QProcess& station) {
+        const QString name = QString::fromStdString(SingleInstance::SocketName(ProgramKey() + "Class"));
+        for (int tries = 0; tries < 600 && station.state() == QProcess::Running; ++tries) {
+            QLocalSocket s;
+            s.connectToServer(name);
+            if (!s.waitForConnected(1000)) {
+                station.waitForFinished(50);  // not listening yet
+                continue;
+            }
+            s.write(QByteArray::fromStdString(raise_request::Build({})));
+            QByteArray reply;
+            while (!reply.contains('\n') && s.waitForReadyRead(30000)) reply += s.readAll();
+            return reply.startsWith("OK\n");
+        }
+        return false;
+    }
+};
+
+TEST_F(StationProgramSignals, StartedWithHangUpAndInterruptIgnoredItRunsOnSigtermEndsIt) {
+    ryxsim::Simulator instrument(ryxsim::Simulator::Options{});
+    ASSERT_EQ(instrument.Start(), 0u);
+    const std::string ports = platform::JoinPath(ConfigDir(), "ports");
+    ASSERT_EQ(platform::EnsureDirectory(ports), 0u);
+    const std::string link = platform::JoinPath(ports, "com1");
+    unlink(link.c_str());
+    ASSERT_EQ(symlink(instrument.DevicePath().c_str(), link.c_str()), 0);
+    ryxsim::SettingsPlan plan;
+    plan.calibration = instrument.GetCalibration();
+    plan.dataDir = DataDir();
+    plan.programKey = ProgramKey();
+    std::string error;
+    ASSERT_EQ(ryxsim::WriteSettings(platform::JoinPath(ConfigDir(), "registry.reg"), plan, &error), 0u)
+        << error;
+
+    QProcess station;
+    station.setProgram(RYXW_PROGRAM);
+    station.setArguments({QString::fromStdString("-reg:" + ProgramKey())});
+    station.setChildProcessModifier([] {
+        // As `nohup ryxw &` from a script: between fork and exec.
+        signal(SIGHUP, SIG_IGN);
+        signal(SIGINT, SIG_IGN);
+        signal(SIGTERM, SIG_DFL);
+        signal(SIGQUIT, SIG_DFL);
+    });
+    station.start();
+    ASSERT_TRUE(station.waitForStarted(10000));
+    // Idle in its loop, settings complete: no box holds it.
+    ASSERT_TRUE(AnswersARaise(station)) << station.readAllStandardError().toStdString();
+    const qint64 pid = station.processId();
+    const uint64_t ignored = SignalSet(pid, "SigIgn:");
+    const uint64_t caught = SignalSet(pid, "SigCgt:");
+    EXPECT_TRUE(Has(ignored, SIGHUP) && Has(ignored, SIGINT)) << std::hex << ignored;
+    EXPECT_FALSE(Has(caught, SIGHUP) || Has(caught, SIGINT)) << std::hex << caught;
+    EXPECT_TRUE(Has(caught, SIGTERM) && Has(caught, SIGQUIT)) << std::hex << caught;
+
+    ASSERT_EQ(kill(static_cast<pid_t>(pid), SIGHUP), 0);
+    ASSERT_EQ(kill(static_cast<pid_t>(pid), SIGINT), 0);
+    // Its loop answers after both: it runs on.
+    EXPECT_TRUE(AnswersARaise(station));
+    EXPECT_EQ(station.state(), QProcess::Running);
+
+    const QString socket =
+        QDir::temp().filePath(QString::fromStdString(SingleInstance::SocketName(ProgramKey() + "Class")));
+    EXPECT_TRUE(QFile::exists(socket));
+    ASSERT_EQ(kill(static_cast<pid_t>(pid), SIGTERM), 0);
+    ASSERT_TRUE(station.waitForFinished(30000));
+    EXPECT_EQ(station.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(station.exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(socket)) << "the station has closed its socket";
+    const std::string said = station.readAllStandardError().toStdString();
+    EXPECT_EQ(said.find("ryxw:"), std::string::npos) << said;
+    instrument.Stop();
+}
 
 }  // namespace
 }  // namespace e2e

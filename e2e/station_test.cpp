@@ -451,7 +451,7 @@ TEST_F(StationTest, SecondInstanceWithTheSameNameRaisesTheFirstAnotherRunsBeside
     same.start();
     ASSERT_TRUE(Until([&] { return same.state() == QProcess::NotRunning; }, 30000));
     EXPECT_EQ(same.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(same.exitCode(), 1);
+    EXPECT_EQ(same.exitCode(), 0);  // the first one came forward
     EXPECT_FALSE(App().m_pMainFrame->isMinimized());
 
     // The other one has settings and an instrument of its own, on COM2.

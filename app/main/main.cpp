@@ -10,8 +10,12 @@ int main(int argc, char** argv) {
     fw::QtMessageBox boxes;
     fw::QtFileDialogs files;
     fw::ServiceScope<fw::FileDialogService> fileScope(files);
-    // SIGTERM, SIGINT and SIGHUP close the station as its window's close would.
+    // SIGTERM, SIGINT, SIGHUP and SIGQUIT close the station as its window's
+    // close would, unless the station was started with them ignored.
     TerminationHandler term;
     const int code = app.Main();
-    return app.RaiseUnanswered() ? CQXRYXwApp::kExitNotAnswered : code;
+    // A later start ends with what became of its hand-over: 0 when the
+    // station already running took it.
+    const int handOver = app.HandOverStatus();
+    return handOver >= 0 ? handOver : code;
 }

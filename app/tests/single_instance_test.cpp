@@ -8,6 +8,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -298,8 +299,10 @@ TEST(RaiseRequest, CarriesWhatALineCanAndStopsAtTheBound) {
     size_t handed = 0;
     const std::string longest(raise_request::kMaxLineBytes, 'p');
     const std::vector<std::string> files = {"/a b/T1.RYX", "", "/x\ny", longest, longest + "q", "/z"};
-    const std::string request = raise_request::Build(files, &handed);
+    std::vector<bool> carried;
+    const std::string request = raise_request::Build(files, &handed, &carried);
     EXPECT_EQ(handed, 3u);
+    EXPECT_EQ(carried, (std::vector<bool>{true, false, false, true, false, true}));
     raise_request::Parser parser;
     EXPECT_EQ(parser.Feed(request), raise_request::Parser::State::Complete);
     EXPECT_EQ(parser.Files(), (std::vector<std::string>{"/a b/T1.RYX", longest, "/z"}));
@@ -307,9 +310,13 @@ TEST(RaiseRequest, CarriesWhatALineCanAndStopsAtTheBound) {
     // As many longest paths as fit: the request is at most the bound, and the
     // parser takes it.
     const std::vector<std::string> many(100, longest);
-    const std::string full = raise_request::Build(many, &handed);
+    const std::string full = raise_request::Build(many, &handed, &carried);
     EXPECT_LE(full.size(), raise_request::kMaxRequestBytes);
     EXPECT_EQ(handed, (raise_request::kMaxRequestBytes - 7) / (longest.size() + 1));
+    ASSERT_EQ(carried.size(), many.size());
+    EXPECT_EQ(static_cast<size_t>(std::count(carried.begin(), carried.end(), true)), handed);
+    EXPECT_TRUE(
+        std::all_of(carried.begin(), carried.begin() + static_cast<long>(handed), [](bool b) { return b; }));
     raise_request::Parser big;
     EXPECT_EQ(big.Feed(full), raise_request::Parser::State::Complete);
     EXPECT_EQ(big.Files().size(), handed);

@@ -23,7 +23,11 @@
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFragment>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -488,6 +492,33 @@ protected:
     static bool Showing(const std::string& text) {
         return Browser() && Browser()->toPlainText().toStdString().find(text) != std::string::npos;
     }
+    // The address of the page called name, as a file: URL.
+    std::string Address(const std::string& name) const {
+        return QUrl::fromLocalFile(QString::fromStdString(Page(name))).toString().toStdString();
+    }
+    // Clicks the link to href on the page shown, as the operator does; the
+    // address the click gave the browser (an absolute one, the page's
+    // neighbour), or an empty one when the page has no such link.
+    static std::string Click(const QString& href) {
+        QTextBrowser* browser = Browser();
+        QUrl clicked;
+        const QMetaObject::Connection seen =
+            QObject::connect(browser, &QTextBrowser::anchorClicked, [&](const QUrl& url) { clicked = url; });
+        for (QTextBlock block = browser->document()->begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment text = it.fragment();
+                if (!text.charFormat().isAnchor() || text.charFormat().anchorHref() != href) continue;
+                QTextCursor within(browser->document());
+                within.setPosition(text.position() + text.length() / 2);
+                QTest::mouseClick(browser->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                  browser->cursorRect(within).center());
+                QObject::disconnect(seen);
+                return clicked.toString().toStdString();
+            }
+        QObject::disconnect(seen);
+        ADD_FAILURE() << "no link to " << href.toStdString();
+        return {};
+    }
     // The help window's Back or Forward button, as the operator presses it.
     static void Press(const char* button) {
         for (QToolBar* bar : Window()->findChildren<QToolBar*>())
@@ -597,15 +628,18 @@ TEST_F(HelpPagesTest, APageShowsAndItsLinkLeadsOnAndBack) {
 }
 
 TEST_F(HelpPagesTest, ALinkToNoPageIsRefusedAtOnceAndThePageStays) {
-    // A picture on the page that is a pipe is left out: the page shows.
-    WritePages("<p><img src=\"Pipe.png\"></p>");
-    Fifo(Page("Pipe.png"));
     const NoPage links[] = {
         {"Pipe.htm", Fifo, fw::kIdsReadNotRegular},
         {"Zero.htm", Zero, fw::kIdsReadNotRegular},
         {"Folder.htm", Folder, fw::kIdsReadFolder},
         {"Huge.htm", [](const std::string& p) { Sparse(p, uint64_t{8} << 30); }, fw::kIdsReadTooLarge},
     };
+    // A picture on the page that is a pipe is left out: the page shows.
+    std::string more = "<p><img src=\"Pipe.png\"></p>";
+    for (const NoPage& link : links)
+        more += "<p><a href=\"" + std::string(link.name) + "\">To no page</a></p>";
+    WritePages(more);
+    Fifo(Page("Pipe.png"));
     ASSERT_TRUE(frame->OnCmdMsg(ID_HELP_FINDER));
     ASSERT_NE(Window(), nullptr);
     Window()->grab();  // laid out and drawn, with its picture
@@ -614,8 +648,7 @@ TEST_F(HelpPagesTest, ALinkToNoPageIsRefusedAtOnceAndThePageStays) {
         SCOPED_TRACE(link.name);
         boxes.Clear();
         ASSERT_NO_FATAL_FAILURE(link.make(Page(link.name)));
-        // As a click on a link to it: the address relative to the page.
-        Browser()->setSource(QUrl(QString::fromUtf8(link.name)));
+        EXPECT_EQ(Click(QString::fromUtf8(link.name)), Address(link.name));
         EXPECT_EQ(boxes.Texts(), std::vector<std::string>{fw::FormatString1(link.text, Page(link.name))});
         EXPECT_EQ(Shown(), Topic());
         EXPECT_EQ(Title(Window()), "First topic");
@@ -624,7 +657,7 @@ TEST_F(HelpPagesTest, ALinkToNoPageIsRefusedAtOnceAndThePageStays) {
     }
     // A page that has become a pipe since it was shown, reached by Forward.
     boxes.Clear();
-    Browser()->setSource(QUrl("Second.htm"));
+    EXPECT_EQ(Click("Second.htm"), Address("Second.htm"));
     EXPECT_TRUE(Showing("The second page."));
     Press("Back");
     ASSERT_EQ(Shown(), Topic());

@@ -3,10 +3,12 @@
 // open, become active and close, the program's icon on the windows, the tool
 // bar's pictures, tips and prompts, and help in the station's own window from
 // every window that offers it. Screenshots go with the test artefacts.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -17,18 +19,27 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPixmap>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFragment>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "app/CQXRYXMainFrame.h"
 #include "app/CSplashWnd.h"
@@ -481,6 +492,33 @@ protected:
     static bool Showing(const std::string& text) {
         return Browser() && Browser()->toPlainText().toStdString().find(text) != std::string::npos;
     }
+    // The address of the page called name, as a file: URL.
+    std::string Address(const std::string& name) const {
+        return QUrl::fromLocalFile(QString::fromStdString(Page(name))).toString().toStdString();
+    }
+    // Clicks the link to href on the page shown, as the operator does; the
+    // address the click gave the browser (an absolute one, the page's
+    // neighbour), or an empty one when the page has no such link.
+    static std::string Click(const QString& href) {
+        QTextBrowser* browser = Browser();
+        QUrl clicked;
+        const QMetaObject::Connection seen =
+            QObject::connect(browser, &QTextBrowser::anchorClicked, [&](const QUrl& url) { clicked = url; });
+        for (QTextBlock block = browser->document()->begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment text = it.fragment();
+                if (!text.charFormat().isAnchor() || text.charFormat().anchorHref() != href) continue;
+                QTextCursor within(browser->document());
+                within.setPosition(text.position() + text.length() / 2);
+                QTest::mouseClick(browser->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                  browser->cursorRect(within).center());
+                QObject::disconnect(seen);
+                return clicked.toString().toStdString();
+            }
+        QObject::disconnect(seen);
+        ADD_FAILURE() << "no link to " << href.toStdString();
+        return {};
+    }
     // The help window's Back or Forward button, as the operator presses it.
     static void Press(const char* button) {
         for (QToolBar* bar : Window()->findChildren<QToolBar*>())
@@ -590,15 +628,18 @@ TEST_F(HelpPagesTest, APageShowsAndItsLinkLeadsOnAndBack) {
 }
 
 TEST_F(HelpPagesTest, ALinkToNoPageIsRefusedAtOnceAndThePageStays) {
-    // A picture on the page that is a pipe is left out: the page shows.
-    WritePages("<p><img src=\"Pipe.png\"></p>");
-    Fifo(Page("Pipe.png"));
     const NoPage links[] = {
         {"Pipe.htm", Fifo, fw::kIdsReadNotRegular},
         {"Zero.htm", Zero, fw::kIdsReadNotRegular},
         {"Folder.htm", Folder, fw::kIdsReadFolder},
         {"Huge.htm", [](const std::string& p) { Sparse(p, uint64_t{8} << 30); }, fw::kIdsReadTooLarge},
     };
+    // A picture on the page that is a pipe is left out: the page shows.
+    std::string more = "<p><img src=\"Pipe.png\"></p>";
+    for (const NoPage& link : links)
+        more += "<p><a href=\"" + std::string(link.name) + "\">To no page</a></p>";
+    WritePages(more);
+    Fifo(Page("Pipe.png"));
     ASSERT_TRUE(frame->OnCmdMsg(ID_HELP_FINDER));
     ASSERT_NE(Window(), nullptr);
     Window()->grab();  // laid out and drawn, with its picture
@@ -607,8 +648,7 @@ TEST_F(HelpPagesTest, ALinkToNoPageIsRefusedAtOnceAndThePageStays) {
         SCOPED_TRACE(link.name);
         boxes.Clear();
         ASSERT_NO_FATAL_FAILURE(link.make(Page(link.name)));
-        // As a click on a link to it: the address relative to the page.
-        Browser()->setSource(QUrl(QString::fromUtf8(link.name)));
+        EXPECT_EQ(Click(QString::fromUtf8(link.name)), Address(link.name));
         EXPECT_EQ(boxes.Texts(), std::vector<std::string>{fw::FormatString1(link.text, Page(link.name))});
         EXPECT_EQ(Shown(), Topic());
         EXPECT_EQ(Title(Window()), "First topic");
@@ -617,7 +657,7 @@ TEST_F(HelpPagesTest, ALinkToNoPageIsRefusedAtOnceAndThePageStays) {
     }
     // A page that has become a pipe since it was shown, reached by Forward.
     boxes.Clear();
-    Browser()->setSource(QUrl("Second.htm"));
+    EXPECT_EQ(Click("Second.htm"), Address("Second.htm"));
     EXPECT_TRUE(Showing("The second page."));
     Press("Back");
     ASSERT_EQ(Shown(), Topic());
@@ -629,6 +669,165 @@ TEST_F(HelpPagesTest, ALinkToNoPageIsRefusedAtOnceAndThePageStays) {
     EXPECT_EQ(Shown(), Topic());
     EXPECT_TRUE(Showing("The first page."));
     EXPECT_TRUE(Browser()->isForwardAvailable());
+}
+
+// Watches named pipes while the window thread works. Nothing of the help
+// window may open one: a reader that does (a picture read by its name, which
+// waits for good on a pipe with no writer) is noted, and given what feed holds
+// and the pipe's end, so that a window thread that waits makes the case fail
+// instead of hanging it.
+class PipeWatch {
+public:
+    PipeWatch(std::vector<std::string> pipes, std::string feed)
+        : m_pipes(std::move(pipes)), m_feed(std::move(feed)), m_thread([this] { Run(); }) {}
+    ~PipeWatch() {
+        m_stop = true;
+        m_thread.join();
+    }
+    // The pipes that a reader opened.
+    std::vector<std::string> Opened() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_opened;
+    }
+
+private:
+    void Run() {
+        while (!m_stop) {
+            for (const std::string& pipe : m_pipes) {
+                // Opens only while a reader has the pipe open (or waits in open()).
+                const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd < 0) continue;
+                {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    m_opened.push_back(pipe);
+                }
+                const bool fed =
+                    ::write(fd, m_feed.data(), m_feed.size()) == static_cast<ssize_t>(m_feed.size());
+                ::close(fd);
+                EXPECT_TRUE(fed) << pipe;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    const std::vector<std::string> m_pipes;
+    const std::string m_feed;
+    std::atomic<bool> m_stop{false};
+    std::mutex m_mutex;
+    std::vector<std::string> m_opened;
+    std::thread m_thread;
+};
+
+// A picture of 16 by 16 pixels of one colour, as a PNG file holds it.
+std::string Png(QColor colour) {
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "PNG"));
+    return bytes.toStdString();
+}
+
+// How many pixels of image are near colour.
+int Pixels(const QImage& image, QColor colour) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) < 40 && std::abs(c.green() - colour.green()) < 40 &&
+                std::abs(c.blue() - colour.blue()) < 40)
+                ++n;
+        }
+    return n;
+}
+
+TEST_F(HelpPagesTest, APictureThatIsNoPictureIsLeftOutAndThePageShowsAtOnce) {
+    // Every bad picture here would show red if it were read. The good ones
+    // show: a file beside the page (green), one held in the page's own text
+    // (blue), and the program's icon from its own resources.
+    const std::string red = Png(Qt::red);
+    const std::string good = "<p><img src=\"Good.png\"> <img src=\"data:image/png;base64," +
+                             QByteArray::fromStdString(Png(Qt::blue)).toBase64().toStdString() +
+                             "\"> <img src=\"qrc:/ryxw/ryxw.png\"></p>";
+    const QSize icon = QPixmap(":/ryxw/ryxw.png").size();
+    ASSERT_FALSE(icon.isEmpty());
+    ASSERT_EQ(platform::WriteFileAtomic(Page("Good.png"), Png(Qt::green)), 0u);
+    // A name relative to the page would be the current directory's if it were
+    // looked up by Qt itself: the station's is its data folder.
+    const std::string here = std::filesystem::current_path().string();
+    struct Case {
+        const char* name;
+        std::string src;                 // the bad picture's address on the page
+        std::string head;                // more of the page's head (a style sheet)
+        std::vector<std::string> pipes;  // the named pipes that stand for pictures
+        std::function<void()> make;      // anything else the case needs
+    };
+    const std::string pipe = Page("Pipe.png");
+    const std::string fileUrl = QUrl::fromLocalFile(QString::fromStdString(pipe)).toString().toStdString();
+    const std::string link = "<link rel=\"stylesheet\" type=\"text/css\" href=\"Sheet.css\">";
+    const Case cases[] = {
+        {"pipe by its absolute path", pipe, "", {pipe}, {}},
+        {"pipe by a path relative to the page",
+         "Pipe.png",
+         "",
+         {pipe, platform::JoinPath(here, "Pipe.png")},
+         {}},
+        {"pipe by a file URL", fileUrl, "", {pipe}, {}},
+        {"pipe by a qrc URL of its path", "qrc:" + pipe, "", {pipe}, {}},
+        {"link to a device without end", Page("Zero.png"), "", {}, [this] { Zero(Page("Zero.png")); }},
+        {"sparse file past the bound, a picture at its head",
+         Page("Huge.png"),
+         "",
+         {},
+         [&] {
+             ASSERT_EQ(platform::WriteFileAtomic(Page("Huge.png"), red), 0u);
+             ASSERT_EQ(::truncate(Page("Huge.png").c_str(), off_t{8} << 30), 0);
+         }},
+        {"style sheet that is a pipe", "", link, {Page("Sheet.css")}, {}},
+        {"style sheet whose background picture is a pipe",
+         "",
+         link,
+         {pipe},
+         [this] { Write("Sheet.css", "body { background-image: url(Pipe.png) }"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.Clear();
+        for (const std::string& p : c.pipes) Fifo(p);
+        if (c.make) {
+            ASSERT_NO_FATAL_FAILURE(c.make());
+        }
+        Write("Testing_a_sample.htm",
+              "<html><head><title>First topic</title>" + c.head + "</head><body><p>The first page.</p>" +
+                  good + (c.src.empty() ? "" : "<p><img src=\"" + c.src + "\"></p>") + "</body></html>");
+        std::vector<std::string> opened;
+        {
+            // Over all that draws the page, up to its window's end.
+            PipeWatch watch(c.pipes, red);
+            EXPECT_TRUE(frame->OnCmdMsg(ID_HELP_FINDER));
+            if (Window()) {
+                const QImage shown = Browser()->viewport()->grab().toImage();  // laid out and drawn
+                EXPECT_EQ(Shown(), Topic());
+                EXPECT_TRUE(Showing("The first page."));
+                EXPECT_GT(Pixels(shown, Qt::green), 0) << "the good picture shows";
+                EXPECT_GT(Pixels(shown, Qt::blue), 0) << "the page's own picture shows";
+                const QVariant own =
+                    Browser()->document()->resource(QTextDocument::ImageResource, QUrl("qrc:/ryxw/ryxw.png"));
+                EXPECT_EQ(own.value<QPixmap>().size(), icon) << "the program's picture shows";
+                EXPECT_EQ(Pixels(shown, Qt::red), 0) << "the bad picture is left out";
+                if (&c == &cases[0]) Save(WithTitleBar(Window()), "help-window-picture-missing.png");
+            } else {
+                ADD_FAILURE() << "no help window";
+            }
+            EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Texts()[0] : "");
+            fw::CloseHelpWindow();
+            opened = watch.Opened();
+        }
+        EXPECT_EQ(opened, std::vector<std::string>{}) << "the window thread waited on a named pipe";
+        std::error_code ec;
+        for (const std::string& p : c.pipes) std::filesystem::remove(p, ec);
+        for (const char* f : {"Zero.png", "Huge.png", "Sheet.css"}) std::filesystem::remove(Page(f), ec);
+    }
 }
 
 }  // namespace

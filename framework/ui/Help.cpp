@@ -4,8 +4,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QByteArray>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
+#include <QResource>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QUrl>
@@ -58,13 +64,71 @@ bool ReadHelpFile(const std::string& path, QByteArray& contents, platform::ReadR
     return true;
 }
 
+// What a picture is made of, as decoded here: formats that hold their
+// pixels and name no other file (a drawing format that may refer to pictures
+// by name would have them read unbounded).
+bool IsPictureFormat(const QByteArray& format) {
+    static const char* const kFormats[] = {"png", "jpeg", "jpg", "gif", "bmp", "ico",
+                                           "ppm", "pgm",  "pbm", "xbm", "xpm"};
+    for (const char* f : kFormats)
+        if (format == f) return true;
+    return false;
+}
+
+// What stands in a page for a picture that was not read or is no picture:
+// the mark the text browser itself shows for a picture it cannot find.
+QPixmap MissingPicture() {
+    static const QPixmap missing = [] {
+        QPixmap mark(QStringLiteral(":/qt-project.org/styles/commonstyle/images/file-16.png"));
+        if (!mark.isNull()) return mark;
+        QImage box(16, 16, QImage::Format_ARGB32);
+        box.fill(Qt::transparent);
+        QPainter painter(&box);
+        painter.setPen(Qt::gray);
+        painter.drawRect(1, 1, 13, 13);
+        painter.end();
+        return QPixmap::fromImage(box);
+    }();
+    return missing;
+}
+
+// The picture that bytes hold, decoded from memory; never a null one, which
+// the document would take as leave to read the picture by its name itself.
+QPixmap Picture(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly)) return MissingPicture();
+    QImageReader reader(&buffer);
+    QImage image;
+    if (!IsPictureFormat(reader.format()) || !reader.read(&image) || image.isNull()) return MissingPicture();
+    return QPixmap::fromImage(image);
+}
+
+// The bytes a data: address holds in itself ("data:[type][;base64],bytes").
+bool DataUrlBytes(const QUrl& url, QByteArray& bytes) {
+    QByteArray text =
+        QByteArray::fromPercentEncoding(url.url(QUrl::FullyEncoded | QUrl::RemoveScheme).toLatin1());
+    const qsizetype comma = text.indexOf(',');
+    if (comma < 0) return false;
+    bytes = text.mid(comma + 1);
+    text.truncate(comma);
+    if (text.trimmed().toLower().endsWith(";base64")) bytes = QByteArray::fromBase64(bytes);
+    return true;
+}
+
 }  // namespace
 
-// The help window's browser. QTextBrowser reads a page, and each picture on
-// it, with an unbounded read of its own that waits for good on a named pipe
-// and takes a huge file whole; here every page (the topic's, a link's, Back's
-// and Forward's) and every picture is read through the bounded reader. A page
-// refused is said in a box and the browser stays on the page it shows.
+// The help window's browser. QTextBrowser reads a page, and each picture or
+// style sheet on it, with an unbounded read of its own that waits for good on
+// a named pipe and takes a huge file whole, and the document reads a picture
+// by its name (an absolute one, or a relative one in the current directory)
+// when it gets none that it can show. Here every resource of a page, of any
+// type and at any address, comes from loadResource and nothing else: a file
+// through the bounded reader, the program's own resources and data: addresses
+// from memory, anything else not at all; and a picture is always handed over
+// decoded, the missing mark in place of one that was not read or is no
+// picture. A page refused is said in a box and the browser stays on the page
+// it shows; a picture or style sheet refused is left out without a box.
 class HelpPageBrowser : public QTextBrowser {
 public:
     using QTextBrowser::QTextBrowser;
@@ -90,23 +154,46 @@ protected:
     }
 
     QVariant loadResource(int type, const QUrl& name) override {
-        const QUrl url = name.isRelative() ? source().resolved(name) : name;
-        // Other schemes (the program's own resources) have nothing on disk.
-        if (!url.isRelative() && !url.isLocalFile()) return QTextBrowser::loadResource(type, name);
-        const QString path = url.toLocalFile();
-        if (m_fetched && m_fetched->first == path) return m_fetched->second;
         QByteArray contents;
         platform::ReadRefusal why = platform::ReadRefusal::kNone;
-        if (!path.isEmpty() && ReadHelpFile(path.toStdString(), contents, why)) return contents;
-        // Never an empty answer, which the document takes as leave to read
-        // the file itself (unbounded): a picture refused is left out, a page
-        // (one reloaded) says why in its place.
-        if (type == QTextDocument::ImageResource || type == QTextDocument::StyleSheetResource)
-            return QByteArray();
-        return QString::fromStdString(RefusalText(path.toStdString(), why)).toHtmlEscaped();
+        std::string path;
+        const bool read = Resource(name, contents, why, path);
+        if (type == QTextDocument::ImageResource) return read ? Picture(contents) : MissingPicture();
+        if (read) return contents;
+        if (type == QTextDocument::StyleSheetResource) return QByteArray();
+        // A page (one reloaded) says why in its place.
+        return QString::fromStdString(RefusalText(path, why)).toHtmlEscaped();
     }
 
 private:
+    // The bytes of the resource at name: a file's (a name relative to the
+    // page shown is its neighbour) through the bounded reader, or the one
+    // read for the move under way; false, with why and the file's path (the
+    // address of one that is no file), when there are none.
+    bool Resource(const QUrl& name, QByteArray& contents, platform::ReadRefusal& why,
+                  std::string& path) const {
+        why = platform::ReadRefusal::kOther;
+        path = name.toString().toStdString();
+        const QUrl url = name.isRelative() ? source().resolved(name) : name;
+        const QString scheme = url.scheme().toLower();
+        if (scheme == QLatin1String("data")) return DataUrlBytes(url, contents);
+        if (scheme == QLatin1String("qrc")) {
+            // The program's own resources, in its memory.
+            const QResource resource(QLatin1Char(':') + url.path());
+            if (!resource.isValid()) return false;
+            contents = resource.uncompressedData();
+            return true;
+        }
+        if (!url.isLocalFile()) return false;  // nothing else is read
+        const QString file = url.toLocalFile();
+        path = file.toStdString();
+        if (m_fetched && m_fetched->first == file) {
+            contents = m_fetched->second;
+            return true;
+        }
+        return !file.isEmpty() && ReadHelpFile(path, contents, why);
+    }
+
     // Reads the page url leads to, for the move under way to show, unless it
     // is the page shown (a move within it reads nothing); false, after the
     // box, when the page is refused.

@@ -12,7 +12,9 @@
 // (platform::ReadWholeFile, at most kMaxHelpPageBytes): one that is a named
 // pipe, a device, a folder or past the bound is refused at once and said in
 // a box with its cause (fw::ReadFailureCause), be it the topic's page or one
-// a link, Back or Forward leads to.
+// a link, Back or Forward leads to. Nothing else reads what a page names: a
+// picture or style sheet refused is left out (the picture shown as missing)
+// without a box, and the page shows at once.
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -286,7 +286,11 @@ MainFrame::~MainFrame() {
 }
 
 ChildFrame* MainFrame::GetActiveFrame() const {
-    return qobject_cast<ChildFrame*>(m_mdi->activeSubWindow());
+    // The area's current window, not its active one: while another program
+    // (or a box of this one) is active no window of the area is active,
+    // and the title, menus and commands would change to those of no window
+    // each time the focus left the main window.
+    return qobject_cast<ChildFrame*>(m_mdi->currentSubWindow());
 }
 
 void MainFrame::AddChildFrame(ChildFrame* frame) {

@@ -287,13 +287,12 @@ Window XDesktop::TransientFor(Window w) const {
     return owner;
 }
 
-bool XDesktop::IsDialog(Window w) const {
+bool XDesktop::IsOfType(Window w, const char* type) const {
     auto old = XSetErrorHandler(IgnoreErrors);
     const std::vector<unsigned long> types = Property32(m_dpy, w, AtomOf("_NET_WM_WINDOW_TYPE"), XA_ATOM);
     XSync(m_dpy, False);
     XSetErrorHandler(old);
-    const Atom dialog = AtomOf("_NET_WM_WINDOW_TYPE_DIALOG");
-    return std::find(types.begin(), types.end(), dialog) != types.end();
+    return std::find(types.begin(), types.end(), AtomOf(type)) != types.end();
 }
 
 Window XDesktop::MapOtherWindow(const std::string& title) {
@@ -333,6 +332,15 @@ void XDesktop::Activate(Window w) {
     // Source 2: a user's action (a pager or a click), which the window
     // manager obeys at once.
     SendToRoot(m_dpy, w, AtomOf("_NET_ACTIVE_WINDOW"), 2, CurrentTime);
+}
+
+bool XDesktop::ActivateAndWait(Window w, int maxMs) {
+    const long long until = NowMs() + maxMs;
+    do {
+        Activate(w);
+        if (Until([&] { return ActiveWindow() == w; }, 1000)) return true;
+    } while (NowMs() < until);
+    return false;
 }
 
 void XDesktop::RequestClose(Window w) {

@@ -57,16 +57,22 @@ public:
     std::string Title(Window w) const;  // _NET_WM_NAME, else WM_NAME
     long Pid(Window w) const;           // _NET_WM_PID, -1 when not set
     Window TransientFor(Window w) const;
-    bool IsDialog(Window w) const;  // _NET_WM_WINDOW_TYPE_DIALOG
+    // The window's _NET_WM_WINDOW_TYPE holds the type ("_NET_WM_WINDOW_TYPE_DIALOG").
+    bool IsOfType(Window w, const char* type) const;
 
     // A window of another program: this test's own connection maps it.
     Window MapOtherWindow(const std::string& title);
     // As a click on the window: asks the window manager to activate it.
     void Activate(Window w);
+    // Activates the window and waits until the window manager says it is
+    // active. The request goes again now and then: a window the manager is
+    // still mapping takes the focus it gives new windows after the request.
+    bool ActivateAndWait(Window w, int maxMs);
     // As the close button of the window's frame.
     void RequestClose(Window w);
-    // A key pressed and released (xdotool's name of it, "Return") in the
-    // window that has the keyboard focus; false when xdotool failed.
+    // A key pressed and released (xdotool's name of it, "Return") through the
+    // server's test extension, as the keyboard gives it, to the window that
+    // has the focus; false when xdotool failed.
     bool Key(const std::string& key);
 
     // The whole screen as a binary PPM picture (24-bit TrueColor screen).

@@ -87,7 +87,7 @@ protected:
         for (const Window w : desktop->Clients()) {
             if (desktop->Pid(w) != station) continue;
             const bool transient = desktop->TransientFor(w) != None;
-            if (box ? transient && desktop->IsDialog(w) : !transient) return w;
+            if (box ? transient && desktop->IsOfType(w, "_NET_WM_WINDOW_TYPE_DIALOG") : !transient) return w;
         }
         return None;
     }
@@ -96,6 +96,13 @@ protected:
     void Shot(const char* name) const {
         std::filesystem::create_directories(RYX_E2E_ARTEFACTS);
         EXPECT_TRUE(desktop->Screenshot(std::string(RYX_E2E_ARTEFACTS) + "/" + name));
+    }
+
+    Window Splash() const {
+        for (const Window w : desktop->Clients()) {
+            if (desktop->Pid(w) == station && desktop->IsOfType(w, "_NET_WM_WINDOW_TYPE_SPLASH")) return w;
+        }
+        return None;
     }
 
     bool Ended() {
@@ -161,8 +168,7 @@ TEST_F(DesktopTest, AMaximisedReportKeepsTheTitleStillWhileAnotherProgramIsActiv
         if (e.window == main && (e.atom == wmName || e.atom == netName)) ++changes;
     };
     desktop->WatchProperties(main);
-    desktop->Activate(other);
-    ASSERT_TRUE(desktop->Until([&] { return desktop->ActiveWindow() == other; }, kBound));
+    ASSERT_TRUE(desktop->ActivateAndWait(other, kBound));
     // Two seconds of another program at work, the station idle behind it.
     desktop->Watch(2000);
     Shot("desktop-report-behind-another-program.ppm");
@@ -179,15 +185,15 @@ TEST_F(DesktopTest, AMaximisedReportKeepsTheTitleStillWhileAnotherProgramIsActiv
 
 // No instrument answers: the station's box maps while another program's
 // window is active, over the station's maximised report. The operator
-// answers it by its close button: the box goes, the station goes on to its
-// Instrument Setup, and the main window's title stays still all along.
+// clicks on it and answers it with Enter: the box goes, the station goes on
+// to its Instrument Setup, and the main window's title stays still all along.
 TEST_F(DesktopTest, ABoxMappedWhileAnotherProgramIsActiveIsAnswered) {
     WriteSettings(false);
     const std::string file = dir + "/data/T1.ryx";
     ASSERT_EQ(platform::EnsureDirectory(dir + "/data"), 0u);
     ASSERT_TRUE(gentest::WriteTest(file, gentest::Creep{}));
     const Window other = desktop->MapOtherWindow("Another program");
-    ASSERT_TRUE(desktop->Until([&] { return desktop->ActiveWindow() == other; }, kBound));
+    ASSERT_TRUE(desktop->ActivateAndWait(other, kBound));
 
     StartStation({file});
     Window box = None;
@@ -208,20 +214,27 @@ TEST_F(DesktopTest, ABoxMappedWhileAnotherProgramIsActiveIsAnswered) {
         if (e.window == main && (e.atom == XA_WM_NAME || e.atom == desktop->AtomOf("_NET_WM_NAME"))) ++changes;
     };
     desktop->WatchProperties(main);
-    if (desktop->ActiveWindow() != other) {
-        desktop->Activate(other);
-        ASSERT_TRUE(desktop->Until([&] { return desktop->ActiveWindow() == other; }, kBound));
-    }
+    ASSERT_TRUE(desktop->ActivateAndWait(other, kBound));
     desktop->Watch(1000);
     Shot("desktop-box-over-another-program.ppm");
     std::printf("title changes in 1 s with a box up and another program active: %d\n", changes);
     EXPECT_LE(changes, 4);
 
-    desktop->Activate(box);
-    ASSERT_TRUE(desktop->Until([&] { return desktop->ActiveWindow() == box; }, kBound));
-    // As the box's close button: the box is answered, and the station goes
-    // on to its Instrument Setup for the missing entry.
-    desktop->RequestClose(box);
+    // A click on the box, then Enter: the box is answered, and the station
+    // goes on to its Instrument Setup for the missing entry. While the
+    // splash picture still shows, a key only puts the picture away, and the
+    // next one answers.
+    ASSERT_TRUE(desktop->ActivateAndWait(box, kBound));
+    auto listed = [&](Window w) {
+        const std::vector<Window> clients = desktop->Clients();
+        return std::find(clients.begin(), clients.end(), w) != clients.end();
+    };
+    for (int presses = 0; presses < 2 && listed(box); ++presses) {
+        const bool splash = Splash() != None;
+        ASSERT_TRUE(desktop->Key("Return")) << desk::ReadFile(dir + "/xdotool.log");
+        desktop->Until([&] { return !listed(box) || (splash && Splash() == None) || Ended(); }, kBound);
+    }
+    EXPECT_FALSE(listed(box));
     Window setup = None;
     ASSERT_TRUE(desktop->Until(
         [&] {

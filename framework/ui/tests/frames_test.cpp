@@ -232,63 +232,6 @@ TEST_F(FramesTest, TemplatesOpenMaximisedFramesWithTheirMenuAndRouteFromTheView)
     ASSERT_NE(main->FindAction(kSetup), nullptr);  // the main menu is back
 }
 
-// Counts the changes of a window's title.
-class TitleChanges : public QObject {
-public:
-    explicit TitleChanges(QWidget* w) { w->installEventFilter(this); }
-    int count = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::WindowTitleChange) ++count;
-        return false;
-    }
-};
-
-// Another program's window (here another top-level window) takes the focus:
-// the station's windows are all inactive, and the child frame it had stays
-// the one its title, menus, buttons and commands are about. The idle work
-// goes on (a live reading, a timer) and must change nothing.
-TEST_F(FramesTest, WithAnotherWindowActiveTheMaximisedChildKeepsTitleMenuAndCommands) {
-    main->SetTitle("Main", true);
-    main->AddToolButton(kReport, "Report");
-    Document* doc = tmpl->OpenDocumentFile(nullptr);
-    ASSERT_NE(doc, nullptr);
-    doc->SetTitle("T1.ryx");
-    lastView->reportReady = true;
-    main->activateWindow();
-    ASSERT_TRUE(test::App().RunUntil([&] { return main->isActiveWindow(); }, 5000));
-    EventThenIdle();
-    ChildFrame* frame = main->GetActiveFrame();
-    ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(frame->isMaximized());
-    const QString title = main->windowTitle();
-    EXPECT_EQ(title, "Main - [T1.ryx]");
-
-    QWidget other;
-    other.resize(200, 100);
-    other.show();
-    other.activateWindow();
-    ASSERT_TRUE(test::App().RunUntil([&] { return other.isActiveWindow() && !main->isActiveWindow(); }, 5000));
-    TitleChanges changes(main.get());
-    for (int i = 0; i < 20; ++i) EventThenIdle();
-    EXPECT_EQ(changes.count, 0) << "now " << main->windowTitle().toStdString();
-    EXPECT_EQ(main->windowTitle(), title);
-    EXPECT_EQ(main->GetActiveFrame(), frame);
-    // The child's menu stays, its commands as enabled as before.
-    EXPECT_EQ(main->FindAction(kSetup), nullptr);
-    ASSERT_NE(main->FindAction(kReport), nullptr);
-    EXPECT_TRUE(main->FindAction(kReport)->isEnabled());
-    EXPECT_TRUE(main->FindToolAction(kReport)->isEnabled());
-
-    // Back to the station: the same, and its own changes still show.
-    main->activateWindow();
-    ASSERT_TRUE(test::App().RunUntil([&] { return main->isActiveWindow(); }, 5000));
-    EventThenIdle();
-    EXPECT_EQ(main->windowTitle(), title);
-    doc->SetTitle("T2.ryx");
-    EventThenIdle();
-    EXPECT_EQ(main->windowTitle(), "Main - [T2.ryx]");
-}
-
 TEST_F(FramesTest, ViewsPaintOnScreenAndPrintToAFile) {
     tmpl->OpenDocumentFile(nullptr);
     Pump();

@@ -37,7 +37,8 @@ std::string Lookup(const std::string& program) {
     size_t start = 0;
     while (start <= dirs.size()) {
         const size_t end = dirs.find(':', start);
-        const std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::string dir =
+            dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
         const std::string candidate = (dir.empty() ? "." : dir) + "/" + program;
         if (access(candidate.c_str(), X_OK) == 0) return candidate;
         if (end == std::string::npos) break;
@@ -130,7 +131,8 @@ bool XDesktop::Fail(const std::string& why) {
 }
 
 std::string XDesktop::Logs() const {
-    return "--- Xvfb:\n" + ReadFile(m_folder + "/xvfb.log") + "--- openbox:\n" + ReadFile(m_folder + "/openbox.log");
+    return "--- Xvfb:\n" + ReadFile(m_folder + "/xvfb.log") + "--- openbox:\n" +
+           ReadFile(m_folder + "/openbox.log");
 }
 
 bool XDesktop::Start() {
@@ -172,8 +174,8 @@ bool XDesktop::Start() {
             int format = 0;
             unsigned long n = 0, after = 0;
             unsigned char* data = nullptr;
-            const bool there = XGetWindowProperty(m_dpy, root, check, 0, 1, False, XA_WINDOW, &type, &format, &n,
-                                                  &after, &data) == Success &&
+            const bool there = XGetWindowProperty(m_dpy, root, check, 0, 1, False, XA_WINDOW, &type, &format,
+                                                  &n, &after, &data) == Success &&
                                n == 1;
             if (data) XFree(data);
             return there;
@@ -257,8 +259,8 @@ std::string XDesktop::Title(Window w) const {
         int format = 0;
         unsigned long n = 0, after = 0;
         unsigned char* data = nullptr;
-        if (XGetWindowProperty(m_dpy, w, property, 0, 4096, False, AnyPropertyType, &actual, &format, &n, &after,
-                               &data) == Success &&
+        if (XGetWindowProperty(m_dpy, w, property, 0, 4096, False, AnyPropertyType, &actual, &format, &n,
+                               &after, &data) == Success &&
             data && format == 8) {
             title.assign(reinterpret_cast<const char*>(data), n);
         }

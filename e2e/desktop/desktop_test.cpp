@@ -211,7 +211,8 @@ TEST_F(DesktopTest, ABoxMappedWhileAnotherProgramIsActiveIsAnswered) {
     // The box waits; meanwhile the main window's title does not move.
     int changes = 0;
     desktop->onProperty = [&](const XPropertyEvent& e) {
-        if (e.window == main && (e.atom == XA_WM_NAME || e.atom == desktop->AtomOf("_NET_WM_NAME"))) ++changes;
+        if (e.window == main && (e.atom == XA_WM_NAME || e.atom == desktop->AtomOf("_NET_WM_NAME")))
+            ++changes;
     };
     desktop->WatchProperties(main);
     ASSERT_TRUE(desktop->ActivateAndWait(other, kBound));

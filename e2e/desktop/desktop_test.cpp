@@ -132,9 +132,10 @@ protected:
 };
 
 // A test's report maximised in the main window, then another program's
-// window takes the focus: the main window's title stays as it was. (It once
-// flipped between the program's name and the report's thousands of times a
-// second, and the window manager drowned in the changes.)
+// window takes the focus: the main window's title stays as it was. A title
+// worked out from "the active MDI window", which is none while another
+// program is active, fights the MDI area's own caption at every idle pass:
+// thousands of changes a second, each one work for the window manager.
 TEST_F(DesktopTest, AMaximisedReportKeepsTheTitleStillWhileAnotherProgramIsActive) {
     WriteSettings(true);
     const std::string file = dir + "/data/T1.ryx";

@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev libgl-dev
   clang libclang-rt-14-dev
   fonts-liberation xvfb xauth locales
+  openbox xdotool libx11-dev
   poppler-utils
 )
 missing=()

@@ -16,7 +16,9 @@ ctest --test-dir build -j"$jobs" --output-on-failure --no-tests=error
 echo "== sanitizer build"
 cmake -S . -B build-asan -G Ninja -DRYX_WERROR=ON -DRYX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build-asan -j"$jobs"
+# tools/lsan.supp: the system libraries' own leaks (D-Bus, on an X display).
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS=suppressions="$PWD/tools/lsan.supp" \
   ctest --test-dir build-asan -j"$jobs" --output-on-failure --no-tests=error
 
 if command -v clang++ >/dev/null; then

@@ -286,7 +286,11 @@ MainFrame::~MainFrame() {
 }
 
 ChildFrame* MainFrame::GetActiveFrame() const {
-    return qobject_cast<ChildFrame*>(m_mdi->activeSubWindow());
+    // The area's current window, not its active one: while another program
+    // (or a box of this one) is active no window of the area is active,
+    // and the title, menus and commands would change to those of no window
+    // each time the focus left the main window.
+    return qobject_cast<ChildFrame*>(m_mdi->currentSubWindow());
 }
 
 void MainFrame::AddChildFrame(ChildFrame* frame) {
@@ -310,10 +314,12 @@ void MainFrame::UpdateFrameTitles() {
     const ChildFrame* active = GetActiveFrame();
     if (active && active->isMaximized() && !active->windowTitle().isEmpty()) {
         // The maximised window's caption follows in brackets, as the MDI
-        // area itself writes it; set only when the area has not.
+        // area itself writes it. Set whole, never by way of the program's
+        // name alone: the area keeps the title it finds as the one to put
+        // back when its window stops being active (another program's window
+        // takes the focus), and the program's name alone would then show
+        // for a moment, or, set again at each idle pass, flip for good.
         const QString wanted = program + QStringLiteral(" - [%1]").arg(active->windowTitle());
-        if (windowTitle() == wanted) return;
-        setWindowTitle(program);
         if (windowTitle() != wanted) setWindowTitle(wanted);
         return;
     }

@@ -148,6 +148,37 @@ TEST_F(TestFileTest, EmptyFileOpensAsEmptyDocument) {
     EXPECT_EQ(box.Count(), 0u);  // nothing read, nothing computed
 }
 
+// A test file saved again whose name is a link to a file elsewhere (a shared
+// archive): the save writes that file, as every save is written, and the
+// link stays.
+TEST_F(TestFileTest, ASaveThroughALinkWritesTheFileItLeadsToAndKeepsTheLink) {
+    std::filesystem::create_directory(dir + "/archive");
+    const std::string target = dir + "/archive/T1.ryx";
+    const std::string link = dir + "/T1.ryx";
+    CQXRYXTestDoc first;
+    FillCreepTest(first);
+    first.m_project.m_data = "First";
+    ASSERT_TRUE(first.OnSaveDocument(target));
+    std::filesystem::create_symlink("archive/T1.ryx", link);
+
+    CQXRYXTestDoc* doc = Open(link);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->m_project.m_data, "First");
+    doc->m_project.m_data = "Second";
+    ASSERT_TRUE(doc->OnSaveDocument(doc->GetPathName()));
+    EXPECT_TRUE(box.Texts().empty()) << box.Texts()[0];
+
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::filesystem::read_symlink(link), "archive/T1.ryx");
+    CQXRYXTestDoc again;
+    ASSERT_TRUE(again.OnOpenDocument(target));
+    EXPECT_EQ(again.m_project.m_data, "Second");
+    EXPECT_EQ(again.GetPointCount(), 501);
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir + "/archive")) ++files;
+    EXPECT_EQ(files, 1) << "no temporary file left";
+}
+
 TEST_F(TestFileTest, OldTimesAndWideStringsRead) {
     Bytes b = Le16(310) + Le32(12345) + Time12(200) + Le32(static_cast<uint32_t>(-5)) + Time12(400) +
               Le32(30) + Le32(501) + Str("v") + Str("a") +

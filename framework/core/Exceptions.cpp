@@ -21,6 +21,8 @@ UINT WriteFailureCause(platform::ErrorCode code) {
         case platform::kErrorFileNotFound:  // a file being made: its folder is missing
         case platform::kErrorPathNotFound:
             return kIdsFolderMissing;
+        case platform::kErrorCantResolveFilename:
+            return kIdsLinkLoop;
         default:
             return 0;
     }

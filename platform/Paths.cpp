@@ -204,6 +204,8 @@ ErrorCode CodeOf(ReadRefusal r, int err) {
             return kErrorAccessDenied;
         case ReadRefusal::kTooLarge:
             return kErrorFileTooLarge;
+        case ReadRefusal::kEmpty:
+            return kErrorInvalidData;
         case ReadRefusal::kOther:
             return err ? ErrorFromErrno(err) : kErrorGenFailure;
     }

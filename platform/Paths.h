@@ -46,6 +46,8 @@ enum class ReadRefusal {
     kTooLarge,        // larger than any file of its kind
     kNoPermission,    // no permission to read it
     kOther,           // any other failure of the system (an I/O error)
+    kEmpty,           // read, but empty where its kind must hold something (told by the reader of
+                      // the kind; the functions below never give it)
 };
 
 // Opens path for reading when it is a regular file and no larger than

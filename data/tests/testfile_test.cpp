@@ -140,12 +140,23 @@ TEST_F(TestFileTest, ZeroPointFileOpensAndReports402) {
     EXPECT_FALSE(doc->m_bResultsValid);
 }
 
-TEST_F(TestFileTest, EmptyFileOpensAsEmptyDocument) {
+// An empty file holds no test: opened, it showed a report of blanks and
+// zeros dated 1970. It is refused, naming the file, as a file that cannot be
+// read is; the preview's quiet open fails on it without a word.
+TEST_F(TestFileTest, EmptyFileIsRefusedAsNoTest) {
     std::string path = WriteFile("zero.ryx", "");
-    CQXRYXTestDoc* doc = Open(path);
-    ASSERT_NE(doc, nullptr);
-    EXPECT_EQ(doc->GetPointCount(), 0);
-    EXPECT_EQ(box.Count(), 0u);  // nothing read, nothing computed
+    EXPECT_EQ(Open(path), nullptr);
+    EXPECT_EQ(box.Texts(), std::vector<std::string>{"Failed to open document.\n\n" + path +
+                                                    " is empty: it holds no test."});
+    EXPECT_TRUE(m_report.GetDocuments().empty());
+    box.Clear();
+    CQXRYXTestDoc preview;
+    EXPECT_FALSE(preview.OnOpenDocument(path));
+    EXPECT_EQ(box.Count(), 0u);
+    // One byte is a file, if not a test: told as a damaged one.
+    path = WriteFile("one.ryx", std::string(1, '\x36'));
+    EXPECT_EQ(Open(path), nullptr);
+    EXPECT_EQ(box.Texts(), std::vector<std::string>{"Unexpected file format."});
 }
 
 // A test file saved again whose name is a link to a file elsewhere (a shared

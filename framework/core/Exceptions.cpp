@@ -42,6 +42,8 @@ UINT ReadFailureCause(platform::ReadRefusal refusal) {
             return kIdsReadTooLarge;
         case platform::ReadRefusal::kNoPermission:
             return kIdsReadNoPermission;
+        case platform::ReadRefusal::kEmpty:
+            return kIdsReadEmpty;
         case platform::ReadRefusal::kNone:
         case platform::ReadRefusal::kOther:
             break;

@@ -284,11 +284,21 @@ BOOL CQXRYXTestDoc::ImportLegacy(const std::string& path) {
         ReportSaveLoadException(file, &e, false, kIdsOldDataNotOpened);
         return FALSE;
     };
+    // A file of the pair of the wrong size: 409 naming it, and an empty one
+    // is told as empty.
+    auto wrongSize = [this, &refuse](const std::string& file) {
+        struct stat st {};
+        if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0)
+            return refuse(file, kIdsNotCorrectFormat);
+        const fw::FileException e(platform::kErrorInvalidData, platform::ReadRefusal::kEmpty);
+        ReportSaveLoadException(file, &e, false, kIdsNotCorrectFormat);
+        return FALSE;
+    };
     try {
         std::string mark;
         if (!ReadMark(datPath, mark, why)) return notOpened(datPath);
         legacy::Version version;
-        if (!legacy::ReadVersionMark(mark, version)) return refuse(datPath, kIdsNotCorrectFormat);
+        if (!legacy::ReadVersionMark(mark, version)) return wrongSize(datPath);
         std::string headerBytes;
         switch (ReadExactly(datPath, legacy::HeaderSize(version), headerBytes, why)) {
             case ReadResult::kCannotOpen:
@@ -304,7 +314,7 @@ BOOL CQXRYXTestDoc::ImportLegacy(const std::string& path) {
             case ReadResult::kCannotOpen:
                 return notOpened(bdtPath);
             case ReadResult::kWrongSize:
-                return refuse(bdtPath, kIdsNotCorrectFormat);
+                return wrongSize(bdtPath);
             case ReadResult::kOk:
                 break;
         }

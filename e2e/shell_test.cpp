@@ -12,6 +12,7 @@
 #include "app/CQXRYXMainFrame.h"
 #include "app/CStatus.h"
 #include "app/Help.h"
+#include "app/tests/support/GeneratedTests.h"
 #include "e2e/support/SheetScript.h"
 #include "e2e/support/Station.h"
 #include "framework/core/Strings.h"
@@ -112,11 +113,11 @@ TEST_F(ShellTest, CloseIsRefusedWhileAnExportProgresses) {
 
 TEST_F(ShellTest, FilesOpenThroughTheTemplateOfTheirExtensionWhateverItsCase) {
     // Test files open in report windows (template 129), whatever the case
-    // of their extension; an empty one is an empty report.
+    // of their extension.
     for (const char* name : {"T1.RYX", "t2.ryx"}) {
         boxes.Clear();
         const std::string path = platform::JoinPath(ConfigDir(), name);
-        ASSERT_EQ(platform::WriteFileAtomic(path, ""), 0u);
+        ASSERT_TRUE(gentest::WriteTest(path, {}));
         fw::Document* doc = App().OpenShellFile(path);
         ASSERT_NE(doc, nullptr) << name;
         EXPECT_EQ(boxes.Count(), 0u) << name;

@@ -24,6 +24,7 @@
 #include "app/CStatus.h"
 #include "app/SingleInstance.h"
 #include "app/Termination.h"
+#include "app/tests/support/GeneratedTests.h"
 #include "data/CQXRYXTestDoc.h"
 #include "e2e/support/SheetScript.h"
 #include "e2e/support/WizardOperator.h"
@@ -225,7 +226,7 @@ TEST_F(StationTest, RecentFilesOfAnEarlierSessionAreInTheTestMenu) {
     WriteSettings();
     const std::string there = platform::JoinPath(DataDir(), "T1.RYX");
     const std::string gone = platform::JoinPath(ConfigDir(), "Gone.RYX");
-    ASSERT_EQ(platform::WriteFileAtomic(there, ""), 0u);
+    ASSERT_TRUE(gentest::WriteTest(there, {}));
     const std::string profile = platform::JoinPath(ConfigDir(), "ryxw-recent.ini");
     ASSERT_EQ(
         platform::WriteFileAtomic(profile, "[Recent File List]\nFile1=" + there + "\nFile2=" + gone + "\n"),

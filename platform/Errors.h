@@ -31,6 +31,7 @@ inline constexpr ErrorCode kErrorCantWrite = 1013;     // ERROR_CANTWRITE
 inline constexpr ErrorCode kErrorRegistryCorrupt = 1015;  // ERROR_REGISTRY_CORRUPT
 inline constexpr ErrorCode kErrorIoDevice = 1117;      // ERROR_IO_DEVICE
 inline constexpr ErrorCode kErrorConnectionRefused = 1225;  // ERROR_CONNECTION_REFUSED
+inline constexpr ErrorCode kErrorCantResolveFilename = 1921;  // ERROR_CANT_RESOLVE_FILENAME: links in a loop
 
 // Maps an errno value from a failed file or device call to the nearest code.
 ErrorCode ErrorFromErrno(int err);

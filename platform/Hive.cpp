@@ -469,7 +469,10 @@ void Hive::Report(const std::string& text) {
 Hive::FileId Hive::Identify() const {
     struct stat st{};
     FileId id;
-    if (::stat(m_path.c_str(), &st) != 0) return id;
+    if (::stat(m_path.c_str(), &st) != 0) {
+        id.linkLoop = errno == ELOOP;
+        return id;
+    }
     id.exists = true;
     id.dev = st.st_dev;
     id.ino = st.st_ino;
@@ -484,7 +487,9 @@ void Hive::RefreshLocked() {
     // gone since counts as gone, not as still unreadable.
     if (now == m_loaded && !m_unreadable.error) return;
     std::string bytes;
-    if (now.exists) {
+    // Links in a loop are read too, to be refused with their cause: such a
+    // file is no new file to be made but one that cannot be reached.
+    if (now.exists || now.linkLoop) {
         // The station's values under one program key take some kilobytes
         // (UTF-16, the longest a 4096-character folder); 16 MiB is ten times
         // that for well over a hundred program keys in one file.
@@ -628,7 +633,14 @@ ErrorCode Hive::SetValues(const std::vector<Write>& writes) {
         if (NormaliseKey(w.key).empty()) return kErrorInvalidParameter;
     if (writes.empty()) return kErrorSuccess;
     if (ErrorCode e = EnsureDirectory(DirName(m_path))) return e;
-    FileLock fileLock(m_path + ".lock");
+    // Locked beside the file the save writes: a station that reaches the
+    // same file through a link, or by its own name, takes the same lock.
+    std::string target;
+    if (ErrorCode e = ResolveLinks(m_path, target)) {
+        RefreshLocked();  // so that the refusal tells its cause
+        return m_unreadable.error ? m_unreadable.error : e;
+    }
+    FileLock fileLock(target + ".lock");
     if (fileLock.Error()) return fileLock.Error();
     RefreshLocked();
 

@@ -7,7 +7,9 @@
 // replaced it (every save is a rename, so inode, size and time are compared).
 // Each write takes an flock on a lock file beside the hive, re-reads the file
 // under the lock, applies the one change and saves atomically, so two
-// processes writing in turn never lose each other's values.
+// processes writing in turn never lose each other's values. A hive that is a
+// symbolic link is read, locked (the lock file beside the target) and saved
+// where the link leads; the link stays.
 #include <sys/types.h>
 
 #include <cstdint>
@@ -125,6 +127,7 @@ private:
         ino_t ino = 0;
         off_t size = 0;
         int64_t mtimeNs = 0;
+        bool linkLoop = false;  // a link that leads round in a loop: there, but no file
         bool operator==(const FileId&) const = default;
     };
 

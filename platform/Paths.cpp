@@ -36,6 +36,7 @@ ErrorCode ErrorFromErrno(int err) {
         case EINVAL: return kErrorInvalidParameter;
         case ENXIO:
         case ENODEV: return kErrorDevNotExist;
+        case ELOOP: return kErrorCantResolveFilename;
         default: return kErrorGenFailure;
     }
 }
@@ -203,6 +204,8 @@ ErrorCode CodeOf(ReadRefusal r, int err) {
             return kErrorAccessDenied;
         case ReadRefusal::kTooLarge:
             return kErrorFileTooLarge;
+        case ReadRefusal::kEmpty:
+            return kErrorInvalidData;
         case ReadRefusal::kOther:
             return err ? ErrorFromErrno(err) : kErrorGenFailure;
     }
@@ -307,6 +310,38 @@ void SetWriteFailureHook(WriteFailureHook hook) {
     g_writeFailure.Set(std::move(hook));
 }
 
+ErrorCode ResolveLinks(const std::string& path, std::string& target) {
+    // As many links as the system itself follows in one name.
+    constexpr int kMaxLinks = 40;
+    std::string at = path;
+    for (int links = 0;; ++links) {
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) != 0) {
+            // Nothing there: the name is made (a missing folder on the way
+            // fails the write there). Any other failure is the write's too.
+            if (errno != ENOENT) return ErrorFromErrno(errno);
+            break;
+        }
+        if (!S_ISLNK(st.st_mode)) break;
+        if (links == kMaxLinks) return kErrorCantResolveFilename;
+        std::string to(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        ssize_t n = 0;
+        for (;;) {
+            n = ::readlink(at.c_str(), to.data(), to.size());
+            if (n < 0) return ErrorFromErrno(errno);
+            if (static_cast<size_t>(n) < to.size()) break;
+            to.resize(to.size() * 2);  // the link changed meanwhile: read it whole
+        }
+        to.resize(static_cast<size_t>(n));
+        if (to.empty()) return kErrorFileNotFound;
+        // Not normalised: "x/../y" beneath a linked folder is resolved by the
+        // system as the link's own reading would be.
+        at = to.front() == '/' ? to : JoinPath(DirName(at), to);
+    }
+    target = std::move(at);
+    return kErrorSuccess;
+}
+
 AtomicFile::AtomicFile(std::string path) : m_path(std::move(path)) {}
 
 AtomicFile::~AtomicFile() {
@@ -317,9 +352,12 @@ AtomicFile::~AtomicFile() {
 }
 
 ErrorCode AtomicFile::Open() {
-    if (IsDirectory(m_path)) return m_error = kErrorAccessDenied;
-    std::string dir = DirName(m_path);
-    std::string tmpl = JoinPath(dir.empty() ? "." : dir, "." + BaseName(m_path) + ".tmpXXXXXX");
+    // Written where the links lead: the temporary file beside the target,
+    // so that the rename stays within its folder and the link is kept.
+    if (ErrorCode e = ResolveLinks(m_path, m_target)) return m_error = e;
+    if (IsDirectory(m_target)) return m_error = kErrorAccessDenied;
+    std::string dir = DirName(m_target);
+    std::string tmpl = JoinPath(dir.empty() ? "." : dir, "." + BaseName(m_target) + ".tmpXXXXXX");
     m_fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
     if (m_fd < 0) return m_error = ErrorFromErrno(errno);
     m_temp = tmpl;
@@ -356,13 +394,13 @@ ErrorCode AtomicFile::Commit() {
         ::unlink(m_temp.c_str());
         return m_error = ErrorFromErrno(err);
     }
-    if (::rename(m_temp.c_str(), m_path.c_str()) != 0) {
+    if (::rename(m_temp.c_str(), m_target.c_str()) != 0) {
         const int err = errno;
         ::unlink(m_temp.c_str());
         return m_error = ErrorFromErrno(err);
     }
     // Make the rename itself durable.
-    std::string dir = DirName(m_path);
+    std::string dir = DirName(m_target);
     const int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);

@@ -46,6 +46,8 @@ enum class ReadRefusal {
     kTooLarge,        // larger than any file of its kind
     kNoPermission,    // no permission to read it
     kOther,           // any other failure of the system (an I/O error)
+    kEmpty,           // read, but empty where its kind must hold something (told by the reader of
+                      // the kind; the functions below never give it)
 };
 
 // Opens path for reading when it is a regular file and no larger than
@@ -71,11 +73,22 @@ ErrorCode ReadWholeFile(const std::string& path, std::string& contents);
 using ReadFailureHook = std::function<int(const std::string& path)>;
 void SetReadFailureHook(ReadFailureHook hook);
 
+// The file a write to path goes to: path itself, or, when path is a symbolic
+// link, the end of its chain of links (a relative link read against the
+// folder of the link that holds it), so that a save through a link writes
+// the file it leads to and the link stays. A link to nothing gives the name
+// it leads to, which the write then makes when its folder exists. Links in
+// a loop (or a chain longer than the system follows) are
+// kErrorCantResolveFilename.
+ErrorCode ResolveLinks(const std::string& path, std::string& target);
+
 // Writes a temporary file beside the target, flushes it to disk and renames it
 // over the target: the target is either the old file or the whole new one.
+// The target is the file path leads to (ResolveLinks): a link stays a link.
 ErrorCode WriteFileAtomic(const std::string& path, std::string_view contents);
 
-// Opens a temporary file beside path for an atomic write done in steps.
+// Opens a temporary file beside the target of path (see WriteFileAtomic)
+// for an atomic write done in steps.
 class AtomicFile {
 public:
     explicit AtomicFile(std::string path);
@@ -90,6 +103,7 @@ public:
 
 private:
     std::string m_path;
+    std::string m_target;  // the end of path's links, renamed over at the commit
     std::string m_temp;
     int m_fd = -1;
     ErrorCode m_error = 0;

@@ -246,6 +246,8 @@ const StringEntry kStringTable[] = {
     {943, "The settings file cannot be read at all.\n\n%1\n\nEvery setting counts as missing, as on a new station, and nothing will be saved over the file while it cannot be read."},  // own wording
     {944, "The settings were not saved.\n\n%1\n\nNothing is saved over the settings file while it cannot be read."},  // own wording
     {945, "%1 cannot be read (error %2)."},  // own wording
+    {960, "%1 is empty: it holds no test."},  // own wording
+    {961, "The name is a link in a loop of links that leads to no file."},  // own wording
     {1000, "  Beam Thickness = %.2f mm  "},
     {1510, "The following files were not exported :%1"},  // own wording
     {57345, "For Help, press F1"},

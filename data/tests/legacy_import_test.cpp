@@ -286,6 +286,7 @@ TEST_F(LegacyImportTest, RefusedPairsName409OrTheFileAtFault) {
         {"short header", good.substr(0, 429), BdtFile(), true, true, 409, "T1.DAT"},
         {"mark only", "V 4.2", BdtFile(), true, true, 409, "T1.DAT"},
         {"empty header", "", BdtFile(), true, true, 409, "T1.DAT"},
+        {"empty data", good, "", true, true, 409, "T1.BDT"},
         {"short data", good, BdtFile(5999), true, true, 409, "T1.BDT"},
         {"long data", good, BdtFile(6001), true, true, 409, "T1.BDT"},
         {"month 13", bad(71, "13"), BdtFile(), true, true, 409, "T1.DAT"},
@@ -307,8 +308,12 @@ TEST_F(LegacyImportTest, RefusedPairsName409OrTheFileAtFault) {
         CQXRYXTestDoc doc;
         EXPECT_FALSE(doc.ImportLegacy(dir + "/T1.BDT")) << c.what;
         ASSERT_EQ(box.Count(), 1u) << c.what;
-        // A file that cannot be opened is named with its cause.
-        const std::string cause = c.id == 408 ? "\n\n" + dir + "/" + c.file + " does not exist." : "";
+        // A file that cannot be opened is named with its cause, and so is
+        // one that is empty.
+        const bool empty = std::string(c.what).rfind("empty", 0) == 0;
+        const std::string cause = c.id == 408 ? "\n\n" + dir + "/" + c.file + " does not exist."
+                                  : empty     ? "\n\n" + dir + "/" + c.file + " is empty: it holds no test."
+                                              : "";
         EXPECT_EQ(box.Texts()[0], Message(c.id, c.file) + cause) << c.what;
         EXPECT_EQ(doc.GetPointCount(), 0) << c.what;
         EXPECT_FALSE(doc.m_bImported) << c.what;

@@ -140,12 +140,54 @@ TEST_F(TestFileTest, ZeroPointFileOpensAndReports402) {
     EXPECT_FALSE(doc->m_bResultsValid);
 }
 
-TEST_F(TestFileTest, EmptyFileOpensAsEmptyDocument) {
+// An empty file holds no test: opened, it showed a report of blanks and
+// zeros dated 1970. It is refused, naming the file, as a file that cannot be
+// read is; the preview's quiet open fails on it without a word.
+TEST_F(TestFileTest, EmptyFileIsRefusedAsNoTest) {
     std::string path = WriteFile("zero.ryx", "");
-    CQXRYXTestDoc* doc = Open(path);
+    EXPECT_EQ(Open(path), nullptr);
+    EXPECT_EQ(box.Texts(), std::vector<std::string>{"Failed to open document.\n\n" + path +
+                                                    " is empty: it holds no test."});
+    EXPECT_TRUE(m_report.GetDocuments().empty());
+    box.Clear();
+    CQXRYXTestDoc preview;
+    EXPECT_FALSE(preview.OnOpenDocument(path));
+    EXPECT_EQ(box.Count(), 0u);
+    // One byte is a file, if not a test: told as a damaged one.
+    path = WriteFile("one.ryx", std::string(1, '\x36'));
+    EXPECT_EQ(Open(path), nullptr);
+    EXPECT_EQ(box.Texts(), std::vector<std::string>{"Unexpected file format."});
+}
+
+// A test file saved again whose name is a link to a file elsewhere (a shared
+// archive): the save writes that file, as every save is written, and the
+// link stays.
+TEST_F(TestFileTest, ASaveThroughALinkWritesTheFileItLeadsToAndKeepsTheLink) {
+    std::filesystem::create_directory(dir + "/archive");
+    const std::string target = dir + "/archive/T1.ryx";
+    const std::string link = dir + "/T1.ryx";
+    CQXRYXTestDoc first;
+    FillCreepTest(first);
+    first.m_project.m_data = "First";
+    ASSERT_TRUE(first.OnSaveDocument(target));
+    std::filesystem::create_symlink("archive/T1.ryx", link);
+
+    CQXRYXTestDoc* doc = Open(link);
     ASSERT_NE(doc, nullptr);
-    EXPECT_EQ(doc->GetPointCount(), 0);
-    EXPECT_EQ(box.Count(), 0u);  // nothing read, nothing computed
+    EXPECT_EQ(doc->m_project.m_data, "First");
+    doc->m_project.m_data = "Second";
+    ASSERT_TRUE(doc->OnSaveDocument(doc->GetPathName()));
+    EXPECT_TRUE(box.Texts().empty()) << box.Texts()[0];
+
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::filesystem::read_symlink(link), "archive/T1.ryx");
+    CQXRYXTestDoc again;
+    ASSERT_TRUE(again.OnOpenDocument(target));
+    EXPECT_EQ(again.m_project.m_data, "Second");
+    EXPECT_EQ(again.GetPointCount(), 501);
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir + "/archive")) ++files;
+    EXPECT_EQ(files, 1) << "no temporary file left";
 }
 
 TEST_F(TestFileTest, OldTimesAndWideStringsRead) {

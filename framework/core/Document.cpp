@@ -99,6 +99,12 @@ bool Document::OnOpenDocument(const std::string& path) {
     std::string contents;
     platform::ReadRefusal why = platform::ReadRefusal::kNone;
     platform::ErrorCode err = platform::ReadWholeFile(path, contents, MaxFileBytes(), &why);
+    // An empty file holds no document: opened, it would show as one of
+    // blanks and zeros, a failure shown as a success.
+    if (!err && contents.empty()) {
+        why = platform::ReadRefusal::kEmpty;
+        err = platform::kErrorInvalidData;
+    }
     if (err) {
         FileException e(err, why);
         ReportSaveLoadException(path, &e, false, kIdsFailedToOpenDoc);
@@ -107,10 +113,8 @@ bool Document::OnOpenDocument(const std::string& path) {
     DeleteContents();
     m_modified = true;  // while half-read
     try {
-        if (!contents.empty()) {
-            Archive ar(contents);
-            Serialize(ar);
-        }
+        Archive ar(contents);
+        Serialize(ar);
     } catch (const Exception& e) {
         DeleteContents();
         ReportSaveLoadException(path, &e, false, kIdsFailedToOpenDoc);

@@ -65,8 +65,9 @@ public:
     void UpdateAllViews(View* sender, intptr_t hint = 0);
 
     virtual bool OnNewDocument();
-    // Reads the file through Serialize; an empty file reads nothing. Only a
-    // regular file of at most MaxFileBytes is read (platform::ReadWholeFile).
+    // Reads the file through Serialize. Only a regular file of at most
+    // MaxFileBytes is read (platform::ReadWholeFile); an empty file is
+    // refused (ReadRefusal::kEmpty): it holds no document.
     virtual bool OnOpenDocument(const std::string& path);
     // The largest file this kind of document reads: a bound well above any
     // file of its kind, so that nothing else is read into memory whole.

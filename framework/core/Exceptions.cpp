@@ -21,6 +21,8 @@ UINT WriteFailureCause(platform::ErrorCode code) {
         case platform::kErrorFileNotFound:  // a file being made: its folder is missing
         case platform::kErrorPathNotFound:
             return kIdsFolderMissing;
+        case platform::kErrorCantResolveFilename:
+            return kIdsLinkLoop;
         default:
             return 0;
     }
@@ -40,6 +42,8 @@ UINT ReadFailureCause(platform::ReadRefusal refusal) {
             return kIdsReadTooLarge;
         case platform::ReadRefusal::kNoPermission:
             return kIdsReadNoPermission;
+        case platform::ReadRefusal::kEmpty:
+            return kIdsReadEmpty;
         case platform::ReadRefusal::kNone:
         case platform::ReadRefusal::kOther:
             break;

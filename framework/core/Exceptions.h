@@ -85,11 +85,14 @@ inline constexpr UINT kIdsReadFolder = 61715;
 inline constexpr UINT kIdsReadNotRegular = 61716;
 inline constexpr UINT kIdsReadTooLarge = 61717;
 inline constexpr UINT kIdsReadNoPermission = 61718;
+inline constexpr UINT kIdsReadEmpty = 960;
+// Why a file could not be written (besides the three above).
+inline constexpr UINT kIdsLinkLoop = 961;
 
-// The text naming the cause of a failed write (one of the three above), or
+// The text naming the cause of a failed write (one of the four above), or
 // 0 when the error says nothing the operator could act on.
 UINT WriteFailureCause(platform::ErrorCode code);
-// The text naming why a file was not read (one of the six above), or 0.
+// The text naming why a file was not read (one of the seven above), or 0.
 UINT ReadFailureCause(platform::ReadRefusal refusal);
 
 }  // namespace fw

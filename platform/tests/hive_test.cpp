@@ -434,6 +434,13 @@ TEST_F(HiveTest, ASettingsFileThatIsNoFileReadsAsMissingAndNeverBlocks) {
              ASSERT_EQ(::truncate(path.c_str(), off_t{17} << 20), 0);
          },
          {kErrorFileTooLarge, ReadRefusal::kTooLarge}},
+        // Not a new file to be made where the link leads: there is no end.
+        {"links in a loop",
+         [&] {
+             ASSERT_EQ(::symlink("loop.reg", path.c_str()), 0);
+             ASSERT_EQ(::symlink(path.c_str(), dir.File("loop.reg").c_str()), 0);
+         },
+         {kErrorFileNotFound, ReadRefusal::kBrokenLink}},
     };
     std::vector<Hive::Damage> told;
     Hive::SetDamageSink([&](const Hive::Damage& d) { told.push_back(d); });
@@ -494,4 +501,99 @@ TEST_F(HiveTest, AFileThatBecomesReadableAgainIsSavedAndEachKindOfFailureToldOnc
     EXPECT_EQ(told[0].unreadable.refusal, ReadRefusal::kNotRegularFile);
     EXPECT_EQ(told[1].unreadable.refusal, ReadRefusal::kFolder);
     EXPECT_EQ(h.Unreadable().refusal, ReadRefusal::kNotRegularFile);
+}
+
+// The settings file as a link to a file that other stations or tools read
+// too: a save writes that file, under the lock beside it, and the link
+// stays; whatever reads the file by its own name sees the new values, and
+// what it writes there is seen through the link.
+TEST_F(HiveTest, ASettingsFileThatIsALinkIsSavedWhereItLeadsAndStaysALink) {
+    ASSERT_EQ(EnsureDirectory(dir.File("shared")), 0u);
+    const std::string shared = dir.File("shared/settings.reg");
+    ASSERT_EQ(Hive(shared).SetValue(kKey, "Bath", {kRegSz, "-12"}), 0u);
+    ASSERT_EQ(::symlink("shared/settings.reg", path.c_str()), 0);
+
+    Hive station(path);
+    RegValue v;
+    ASSERT_EQ(station.QueryValue(kKey, "Bath", v), 0u);
+    EXPECT_EQ(v.data, "-12");
+    ASSERT_EQ(station.SetValue(kKey, "Bath", {kRegSz, "-18"}), 0u);
+
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced by a file";
+    EXPECT_EQ(std::filesystem::read_symlink(path).string(), "shared/settings.reg");
+    Hive reader(shared);  // another program reading the file by its own name
+    ASSERT_EQ(reader.QueryValue(kKey, "Bath", v), 0u);
+    EXPECT_EQ(v.data, "-18");
+    // The lock is the one a station using the file by its own name takes.
+    EXPECT_TRUE(FileExists(shared + ".lock"));
+    EXPECT_FALSE(FileExists(path + ".lock"));
+
+    // Its change, made by the file's own name, is seen through the link.
+    ASSERT_EQ(reader.SetValue(kKey, "Operator", {kRegSz, "Lee"}), 0u);
+    ASSERT_EQ(station.QueryValue(kKey, "Operator", v), 0u);
+    EXPECT_EQ(v.data, "Lee");
+    ASSERT_EQ(station.QueryValue(kKey, "Bath", v), 0u);
+    EXPECT_EQ(v.data, "-18");
+
+    // Nothing else in either folder: no copy, no temporary file.
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir.Path()))
+        names.push_back(e.path().string().substr(dir.Path().size()));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"/registry.reg", "/shared", "/shared/settings.reg",
+                                               "/shared/settings.reg.lock"}));
+}
+
+// A link to a file not yet made (its folder there) is the place of a new
+// settings file: read as missing, made by the first save.
+TEST_F(HiveTest, ALinkToAFileNotYetMadeIsMadeThereByTheFirstSave) {
+    ASSERT_EQ(EnsureDirectory(dir.File("shared")), 0u);
+    ASSERT_EQ(::symlink(dir.File("shared/new.reg").c_str(), path.c_str()), 0);
+    Hive h(path);
+    RegValue v;
+    EXPECT_EQ(h.QueryValue(kKey, "X", v), kErrorFileNotFound);
+    EXPECT_EQ(h.Unreadable(), Hive::ReadFailure{});
+    ASSERT_EQ(h.SetValue(kKey, "X", Dword(7)), 0u);
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    ASSERT_EQ(Hive(dir.File("shared/new.reg")).QueryValue(kKey, "X", v), 0u);
+    EXPECT_EQ(v, Dword(7));
+    EXPECT_TRUE(reports.empty());
+}
+
+// One process saves through the link, the other by the file's own name:
+// both take the same lock, so neither loses the other's values.
+TEST_F(HiveTest, TwoProcessesOneThroughALinkWritingInTurnLoseNoValue) {
+    ASSERT_EQ(EnsureDirectory(dir.File("shared")), 0u);
+    const std::string shared = dir.File("shared/settings.reg");
+    ASSERT_EQ(::symlink(shared.c_str(), path.c_str()), 0);
+    constexpr int kEach = 40;
+    pid_t children[2];
+    for (int c = 0; c < 2; ++c) {
+        children[c] = fork();
+        ASSERT_GE(children[c], 0);
+        if (children[c] == 0) {
+            Hive h(c == 0 ? path : shared);
+            int failures = 0;
+            for (int i = 0; i < kEach; ++i)
+                failures += h.SetValue(kKey, "p" + std::to_string(c) + "-" + std::to_string(i),
+                                       Dword(static_cast<uint32_t>(i))) != 0;
+            _exit(failures);
+        }
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    Hive h(shared);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < kEach; ++i) {
+            RegValue v;
+            EXPECT_EQ(h.QueryValue(kKey, "p" + std::to_string(c) + "-" + std::to_string(i), v), 0u);
+            EXPECT_EQ(v, Dword(static_cast<uint32_t>(i)));
+        }
 }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include "platform/Paths.h"
 #include "platform/tests/TempDir.h"
@@ -76,6 +77,148 @@ TEST(AtomicWrite, ADirectoryInTheWayIsAnError) {
     EXPECT_NE(WriteFileAtomic(dir.File("taken"), "x"), 0u);
     EXPECT_TRUE(IsDirectory(dir.File("taken")));
     EXPECT_NE(WriteFileAtomic(dir.File("missing/dir/x"), "x"), 0u);
+}
+
+// A write through a symbolic link writes the file the link leads to, as
+// every save is written (a temporary file beside that file, renamed over
+// it), and leaves the link as it was; links that lead nowhere a write could
+// go are refused and left alone. Each case lays out in a folder of its own:
+// "cfg" where the station's name is, "shared" where the links lead.
+void Link(const std::string& target, const std::string& path);
+
+struct LinkCase {
+    const char* name;
+    // Makes cfg/name.reg (the name written to) and what it leads to.
+    std::function<void(const ryxtest::TempDir& d)> make;
+    const char* written;  // the file that must hold the new bytes, "" for none
+    ErrorCode code;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WriteThroughLink : public testing::TestWithParam<LinkCase> {};
+
+// Every entry under the folder: path -> the link's text, or the file's bytes.
+std::map<std::string, std::string> Tree(const std::string& root) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+        const std::string p = e.path().string().substr(root.size());
+        if (e.is_symlink())
+            out[p] = "-> " + std::filesystem::read_symlink(e.path()).string();
+        else if (e.is_regular_file()) {
+            std::string bytes;
+            EXPECT_EQ(ReadWholeFile(e.path().string(), bytes), 0u);
+            out[p] = bytes;
+        } else {
+            out[p] = "(folder)";
+        }
+    }
+    return out;
+}
+
+TEST_P(WriteThroughLink, WritesWhereTheLinkLeadsAndKeepsTheLink) {
+    const LinkCase& c = GetParam();
+    ryxtest::TempDir dir;
+    ASSERT_EQ(EnsureDirectory(dir.File("cfg")), 0u);
+    ASSERT_EQ(EnsureDirectory(dir.File("shared")), 0u);
+    c.make(dir);
+    const std::string name = dir.File("cfg/name.reg");
+    auto before = Tree(dir.Path());
+    // In one go and in steps: the same file is written.
+    for (int stepwise = 0; stepwise < 2; ++stepwise) {
+        SCOPED_TRACE(stepwise ? "AtomicFile" : "WriteFileAtomic");
+        const std::string bytes = "new values " + std::to_string(stepwise);
+        ErrorCode e = 0;
+        if (stepwise) {
+            AtomicFile f(name);
+            e = f.Open();
+            if (!e) e = f.Write(bytes);
+            if (!e) e = f.Commit();
+        } else {
+            e = WriteFileAtomic(name, bytes);
+        }
+        EXPECT_EQ(e, c.code);
+        auto after = Tree(dir.Path());
+        if (*c.written) {
+            // The one change: the file at the end of the links holds the new
+            // bytes; every link, every other file stays, no temporary file left.
+            before["/" + std::string(c.written)] = bytes;
+            std::string target;
+            ASSERT_EQ(ResolveLinks(name, target), 0u);
+            EXPECT_EQ(std::filesystem::canonical(target), std::filesystem::canonical(dir.File(c.written)));
+        }
+        EXPECT_EQ(after, before);
+        before = after;
+    }
+}
+
+const LinkCase kLinkCases[] = {
+    {"plain_file", [](const auto& d) { ASSERT_EQ(WriteFileAtomic(d.File("cfg/name.reg"), "old"), 0u); },
+     "cfg/name.reg", 0},
+    {"absolute_link",
+     [](const auto& d) {
+         ASSERT_EQ(WriteFileAtomic(d.File("shared/settings.reg"), "old"), 0u);
+         Link(d.File("shared/settings.reg"), d.File("cfg/name.reg"));
+     },
+     "shared/settings.reg", 0},
+    {"relative_link",
+     [](const auto& d) {
+         ASSERT_EQ(WriteFileAtomic(d.File("shared/settings.reg"), "old"), 0u);
+         Link("../shared/settings.reg", d.File("cfg/name.reg"));
+     },
+     "shared/settings.reg", 0},
+    {"chain_of_links",
+     // cfg/name.reg -> shared/middle.reg -> (relative to shared) deep/settings.reg
+     [](const auto& d) {
+         ASSERT_EQ(EnsureDirectory(d.File("shared/deep")), 0u);
+         ASSERT_EQ(WriteFileAtomic(d.File("shared/deep/settings.reg"), "old"), 0u);
+         Link("deep/settings.reg", d.File("shared/middle.reg"));
+         Link(d.File("shared/middle.reg"), d.File("cfg/name.reg"));
+     },
+     "shared/deep/settings.reg", 0},
+    {"relative_link_in_a_linked_folder",
+     // cfg/name.reg -> ../linked/name.reg, linked -> shared/deep: the
+     // second link's ".." is taken from shared/deep, where it lies.
+     [](const auto& d) {
+         ASSERT_EQ(EnsureDirectory(d.File("shared/deep")), 0u);
+         ASSERT_EQ(WriteFileAtomic(d.File("shared/up.reg"), "old"), 0u);
+         Link(d.File("shared/deep"), d.File("linked"));
+         Link("../up.reg", d.File("shared/deep/name.reg"));
+         Link("../linked/name.reg", d.File("cfg/name.reg"));
+     },
+     "shared/up.reg", 0},
+    {"dangling_link_into_a_folder_that_exists",
+     [](const auto& d) { Link("../shared/new.reg", d.File("cfg/name.reg")); }, "shared/new.reg", 0},
+    {"dangling_link_into_a_missing_folder",
+     [](const auto& d) { Link(d.File("shared/gone/new.reg"), d.File("cfg/name.reg")); }, "",
+     kErrorFileNotFound},
+    {"link_loop",
+     [](const auto& d) {
+         Link(d.File("shared/b.reg"), d.File("cfg/name.reg"));
+         Link(d.File("cfg/name.reg"), d.File("shared/b.reg"));
+     },
+     "", kErrorCantResolveFilename},
+    {"link_to_itself", [](const auto& d) { Link("name.reg", d.File("cfg/name.reg")); }, "",
+     kErrorCantResolveFilename},
+    {"link_to_a_folder", [](const auto& d) { Link(d.File("shared"), d.File("cfg/name.reg")); }, "",
+     kErrorAccessDenied},
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryLayout, WriteThroughLink, testing::ValuesIn(kLinkCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A failed write through a link leaves the file it leads to as it was.
+TEST(AtomicWrite, AFailedWriteThroughALinkKeepsTheFileAndTheLink) {
+    ryxtest::TempDir dir;
+    ASSERT_EQ(WriteFileAtomic(dir.File("target.reg"), "old"), 0u);
+    Link("target.reg", dir.File("name.reg"));
+    SetWriteFailureHook([](const std::string&) { return ENOSPC; });
+    EXPECT_EQ(WriteFileAtomic(dir.File("name.reg"), "new"), kErrorDiskFull);
+    SetWriteFailureHook(nullptr);
+    EXPECT_EQ(Tree(dir.Path()),
+              (std::map<std::string, std::string>{{"/name.reg", "-> target.reg"}, {"/target.reg", "old"}}));
 }
 
 TEST(Paths, FreeDiskSpace) {

@@ -380,10 +380,14 @@ TEST_F(ReportViewTest, AnUpdateOfTheDocumentRebuildsTheWarningsBothWays) {
     EXPECT_EQ(page.FindCell(" Proj"), nullptr);
 }
 
-TEST_F(ReportViewTest, AnEmptyTestFileShowsAReportWithEmptyCells) {
-    path = WriteFile("Empty.ryx", "");
+// A test file without a point (an empty file is no test and does not open):
+// its report shows, with empty cells, and prints.
+TEST_F(ReportViewTest, ATestFileWithoutPointsShowsAReportWithEmptyCells) {
+    path = dir + "/Empty.ryx";
+    ASSERT_TRUE(CQXRYXTestDoc().OnSaveDocument(path));
     doc = dynamic_cast<CQXRYXTestDoc*>(reports->OpenDocumentFile(path.c_str()));
     ASSERT_NE(doc, nullptr);
+    expectedBoxes = 1;  // 402: no results without points
     Pump();
     CQXRYXDataView* view = ViewOf(*doc);
     ASSERT_NE(view, nullptr);

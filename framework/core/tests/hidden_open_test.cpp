@@ -28,7 +28,7 @@ TEST(HiddenOpen, NoWindowAndNoRecentFileAVisibleOpenHasBoth) {
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     const std::string dir = tmpl;
     const std::string path = dir + "/t1.ryx";
-    ASSERT_EQ(platform::WriteFileAtomic(path, ""), 0u);
+    ASSERT_EQ(platform::WriteFileAtomic(path, "x"), 0u);  // an empty file holds no document
     FakeStringTable strings(true);
     strings.Set(900, "\nDoc\n\nTests (*.ryx)\n.RYX\n\n");
     ServiceScope scope(strings);

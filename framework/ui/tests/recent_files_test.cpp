@@ -222,7 +222,7 @@ protected:
     }
     std::string MakeFile(const std::string& name) {
         const std::string path = dir.File(name);
-        WriteText(path, "");
+        WriteText(path, "x");  // an empty file holds no document: it does not open
         return path;
     }
 

@@ -130,7 +130,8 @@ TEST_F(EmptyFileTest, RefusedInEveryRoadThatOpensATestWithABoxNamingIt) {
                        (boxes.Count() > 0 || !App().m_pReportTemplate->GetDocuments().empty());
             },
             30000));
-        EXPECT_EQ(second.exitCode(), 1);
+        // The hand-over was taken; the refusal is the running station's.
+        EXPECT_EQ(second.exitCode(), 0);
         EXPECT_EQ(boxes.Texts(), std::vector<std::string>{refusal});
         ExpectNothingOpen();
         boxes.Clear();

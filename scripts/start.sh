@@ -162,10 +162,11 @@ while kill -0 "$station" 2>/dev/null; do
   sleep 0.2 3>&- &
   wait $! || true
 done
-# Its status, kept by the shell once it has ended.
+# Its status, kept by the shell once it has ended (no trap may cut that wait
+# short now).
+trap '' INT QUIT TERM HUP
 kill -KILL "$sentinel" 2>/dev/null || true
 status=0
 wait "$station" || status=$?
-trap '' INT QUIT TERM HUP
 stop_sim
 exit "$status"

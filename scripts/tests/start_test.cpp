@@ -1,9 +1,12 @@
 // scripts/start.sh as an operator's terminal runs it: an interactive shell on
 // a pseudo-terminal starts it as its foreground job, against the simulated
 // instrument of this build and a stand-in for the station that records the
-// signals it gets. The terminal's interrupt and its hang-up are the station's
-// alone: the simulator goes on answering while the station runs, and it is
-// stopped once the station has ended.
+// signals it gets and who sent them. The terminal's keys and its hang-up
+// reach the station directly, a signal sent to the script alone is passed on,
+// each once: the simulator goes on answering while the station runs, and it
+// is stopped once the station has ended. A script killed outright leaves no
+// simulator behind, and a simulator that fails at once is told and no
+// station starts.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>

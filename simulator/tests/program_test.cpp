@@ -21,11 +21,13 @@ namespace {
 
 class Program {
 public:
-    explicit Program(std::vector<std::string> args) {
+    // ignored: the signals it starts with ignored, as nohup starts it.
+    explicit Program(std::vector<std::string> args, std::vector<int> ignored = {}) {
         int in[2], out[2], err[2];
         if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC)) return;
         m_pid = fork();
         if (m_pid == 0) {
+            for (int sig : ignored) signal(sig, SIG_IGN);
             dup2(in[0], 0);
             dup2(out[1], 1);
             dup2(err[1], 2);
@@ -175,7 +177,7 @@ TEST(ProgramTest, PrintsTheDeviceFirstPublishesItAndAnswersOnIt) {
 }
 
 TEST(ProgramTest, SignalsEndItCleanly) {
-    for (int sig : {SIGTERM, SIGINT}) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         testing::TempDir dir;
         Program p({"--config-dir", dir.Path()});
         ASSERT_FALSE(p.ReadLine().empty());
@@ -185,6 +187,18 @@ TEST(ProgramTest, SignalsEndItCleanly) {
         EXPECT_EQ(p.Wait(), 0) << sig;
         EXPECT_FALSE(LinkExists(link)) << sig;
     }
+}
+
+TEST(ProgramTest, AHangUpIgnoredAtStartStaysIgnored) {
+    testing::TempDir dir;
+    Program p({"--config-dir", dir.Path()}, {SIGHUP});
+    ASSERT_FALSE(p.ReadLine().empty());
+    p.Signal(SIGHUP);
+    // Still there and answering after the hang-up.
+    p.Write("quit\n");
+    EXPECT_EQ(p.ReadLine(), "ok");
+    EXPECT_EQ(p.Wait(), 0);
+    EXPECT_FALSE(LinkExists(dir.Path() + "/ports/com1"));
 }
 
 TEST(ProgramTest, QuitEndsIt) {

@@ -92,11 +92,15 @@ void WriteAll(int fd, const std::string& text) {
 
 int RunSimulator(const Args& a) {
     // Signals arrive through a descriptor, so the console loop sees them
-    // between lines and cleans up; the I/O thread inherits the mask.
+    // between lines and cleans up (the alias is removed); the I/O thread
+    // inherits the mask. A hang-up ends it too, unless it was started with
+    // SIGHUP ignored (nohup): then it stays ignored.
     sigset_t mask;
     sigemptyset(&mask);
     sigaddset(&mask, SIGINT);
     sigaddset(&mask, SIGTERM);
+    struct sigaction hup {};
+    if (sigaction(SIGHUP, nullptr, &hup) == 0 && hup.sa_handler != SIG_IGN) sigaddset(&mask, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &mask, nullptr);
     signal(SIGPIPE, SIG_IGN);
     const int sfd = signalfd(-1, &mask, SFD_CLOEXEC);

@@ -9,6 +9,7 @@
 // suppressions of tools/lsan.supp).
 #include <X11/Xatom.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -257,6 +258,89 @@ TEST_F(DesktopTest, ABoxMappedWhileAnotherProgramIsActiveIsAnswered) {
     } else {
         EXPECT_TRUE(WIFEXITED(exitStatus) && WEXITSTATUS(exitStatus) == 0) << "wait status " << exitStatus;
     }
+}
+
+// A test running in the maximised test window counts its preload down in
+// the window's caption, and the main title follows it: once, in brackets
+// after the program's name, also while another program is active and under
+// the box that a close request brings. The MDI area appends the caption to
+// the title it took as the program's; a full title taken for that would show
+// each new caption after the old one, and under a box (no idle pass to put
+// it right) for as long as the box is up.
+TEST_F(DesktopTest, TheCountdownOfARunningTestShowsOnceInTheTitle) {
+    WriteSettings(true);
+    StartStation({});
+    Window main = None;
+    ASSERT_TRUE(desktop->Until(
+        [&] {
+            main = StationWindow(false);
+            return (main != None && desktop->Title(main) == "RYXw" && Splash() == None) || Ended();
+        },
+        kBound));
+    ASSERT_FALSE(Ended());
+    ASSERT_TRUE(desktop->ActivateAndWait(main, kBound));
+    // Test > Run a New Test, the setup as it stands, then the specimen's box.
+    ASSERT_TRUE(desktop->Key("ctrl+n"));
+    Window box = None;
+    auto boxTitled = [&](const std::string& title) {
+        return desktop->Until(
+            [&] {
+                box = StationWindow(true);
+                return (box != None && desktop->Title(box) == title) || Ended();
+            },
+            kBound) &&
+               !Ended();
+    };
+    ASSERT_TRUE(boxTitled("Test Setup"));
+    ASSERT_TRUE(desktop->ActivateAndWait(box, kBound));
+    ASSERT_TRUE(desktop->Key("Return"));
+    ASSERT_TRUE(boxTitled("RYXw"));
+    ASSERT_TRUE(desktop->ActivateAndWait(box, kBound));
+    std::vector<std::string> titles;
+    desktop->onProperty = [&](const XPropertyEvent& e) {
+        if (e.window == main && e.atom == XA_WM_NAME) titles.push_back(desktop->Title(main));
+    };
+    desktop->WatchProperties(main);
+    ASSERT_TRUE(desktop->Key("Return"));
+    auto counted = [&](size_t more) {
+        const size_t from = titles.size();
+        return desktop->Until(
+            [&] {
+                size_t seen = 0;
+                for (size_t i = from; i < titles.size(); ++i)
+                    seen += titles[i].find("Applying Preload") != std::string::npos;
+                return seen >= more || Ended();
+            },
+            kBound);
+    };
+    ASSERT_TRUE(counted(2));
+    // Another program active for two more seconds of the count.
+    const Window other = desktop->MapOtherWindow("Another program");
+    ASSERT_TRUE(desktop->ActivateAndWait(other, kBound));
+    ASSERT_TRUE(counted(2));
+    // A close request: the question whether to abort the running test, and
+    // the count goes on under it.
+    ASSERT_EQ(kill(station, SIGTERM), 0);
+    ASSERT_TRUE(desktop->Until(
+        [&] {
+            box = StationWindow(true);
+            return box != None || Ended();
+        },
+        kBound));
+    ASSERT_TRUE(counted(2));
+    Shot("desktop-countdown-under-the-abort-question.ppm");
+    desktop->onProperty = nullptr;
+    for (const std::string& title : titles) {
+        SCOPED_TRACE(title);
+        EXPECT_EQ(title.rfind("RYXw - [", 0), 0u);
+        EXPECT_EQ(title.find("] - ["), std::string::npos);
+        EXPECT_EQ(title.back(), ']');
+    }
+    // Yes: the test is aborted and the station ends.
+    ASSERT_TRUE(desktop->ActivateAndWait(box, kBound));
+    ASSERT_TRUE(desktop->Key("y"));
+    ASSERT_TRUE(desktop->Until([&] { return Ended(); }, kBound));
+    EXPECT_TRUE(WIFEXITED(exitStatus) && WEXITSTATUS(exitStatus) == 0) << "wait status " << exitStatus;
 }
 
 }  // namespace

@@ -309,20 +309,14 @@ void MainFrame::SetTitle(const std::string& title, bool addToTitle) {
 
 void MainFrame::UpdateFrameTitles() {
     for (ChildFrame* f : ChildFrames()) f->OnUpdateFrameTitle();
-    if (!m_addToTitle) return;
+    KeepTitle();
+}
+
+QString MainFrame::WantedTitle() const {
     const QString program = QString::fromStdString(m_title);
     const ChildFrame* active = GetActiveFrame();
-    if (active && active->isMaximized() && !active->windowTitle().isEmpty()) {
-        // The maximised window's caption follows in brackets, as the MDI
-        // area itself writes it. Set whole, never by way of the program's
-        // name alone: the area keeps the title it finds as the one to put
-        // back when its window stops being active (another program's window
-        // takes the focus), and the program's name alone would then show
-        // for a moment, or, set again at each idle pass, flip for good.
-        const QString wanted = program + QStringLiteral(" - [%1]").arg(active->windowTitle());
-        if (windowTitle() != wanted) setWindowTitle(wanted);
-        return;
-    }
+    if (active && active->isMaximized() && !active->windowTitle().isEmpty())
+        return program + QStringLiteral(" - [%1]").arg(active->windowTitle());
     QString wanted = program;
     const ViewWidget* view = active ? active->GetActiveView() : nullptr;
     const Document* doc = view ? view->GetDocument() : nullptr;
@@ -330,7 +324,24 @@ void MainFrame::UpdateFrameTitles() {
         wanted += QStringLiteral(" - ") + QString::fromStdString(doc->GetTitle());
     else if (active && !active->windowTitle().isEmpty())
         wanted += QStringLiteral(" - ") + active->windowTitle();
+    return wanted;
+}
+
+void MainFrame::KeepTitle() {
+    m_titleCheckPosted = false;
+    if (!m_addToTitle) return;
+    const QString wanted = WantedTitle();
+    if (windowTitle() == wanted) return;
+    m_keepingTitle = true;
+    // A maximised window's caption is appended to the main title by the MDI
+    // area itself, after the title it took as the program's when the window
+    // was last activated or the main title last written. The program's name
+    // first makes that the one it keeps; else each later caption (a running
+    // test counts its phase down in it) would come after the old one.
+    const ChildFrame* active = GetActiveFrame();
+    if (active && active->isMaximized()) setWindowTitle(QString::fromStdString(m_title));
     if (windowTitle() != wanted) setWindowTitle(wanted);
+    m_keepingTitle = false;
 }
 
 std::vector<ChildFrame*> MainFrame::ChildFrames() const {
@@ -602,6 +613,14 @@ bool MainFrame::OnClose() {
 }
 
 bool MainFrame::event(QEvent* event) {
+    if (event->type() == QEvent::WindowTitleChange && !m_keepingTitle && !m_titleCheckPosted &&
+        m_addToTitle) {
+        // Written by someone else (the MDI area on a caption change, also
+        // under a box where no idle pass runs): put right once the writer
+        // has returned, and only if it is wrong.
+        m_titleCheckPosted = true;
+        QMetaObject::invokeMethod(this, [this] { KeepTitle(); }, Qt::QueuedConnection);
+    }
     if (event->type() == QEvent::StatusTip && !m_panes.empty()) {
         // The prompt while the pointer is on a button; then the pane's own text.
         const QString tip = static_cast<QStatusTipEvent*>(event)->tip();

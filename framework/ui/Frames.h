@@ -209,10 +209,18 @@ private:
         std::vector<QAction*> entries;
     };
 
+    // The title the frame wants: the program's name, then the current
+    // window's caption (in brackets when it is maximised).
+    QString WantedTitle() const;
+    // Writes the wanted title when another is shown.
+    void KeepTitle();
+
     QMdiArea* m_mdi;
     QToolBar* m_toolBar;
     std::string m_title;
     bool m_addToTitle = false;
+    bool m_keepingTitle = false;
+    bool m_titleCheckPosted = false;
     QProgressBar* m_progress = nullptr;
     Menu m_defaultMenu;
     const Menu* m_shownMenu = nullptr;

@@ -107,6 +107,9 @@ done
 start_sentinel() {
   env --block-signal=HUP,INT,QUIT,TERM tail --pid=$$ -f /dev/null </dev/null >/dev/null 2>&1 3>&- &
   sentinel=$!
+  # Not a job of the script's: its end by SIGKILL is nothing to report on
+  # the operator's terminal.
+  disown "$sentinel"
 }
 # True when the sentinel has signal number $1 pending.
 # shellcheck disable=SC2317 # run by the traps

@@ -350,6 +350,8 @@ TEST_P(StartScriptSignal, ReachesTheStationOnceAndTheScriptEndsAfterIt) {
         // The shell has its terminal back and the script ended as the station did.
         EXPECT_TRUE(term.WaitFor([&] { return EndedWith(term) >= 0; })) << term.Screen();
         EXPECT_EQ(EndedWith(term), 3) << term.Screen();
+        // Nothing of the script's own helpers on the operator's terminal.
+        EXPECT_EQ(term.Screen().find("Killed"), std::string::npos) << term.Screen();
     }
     ExpectReusableRunFolder();
 }

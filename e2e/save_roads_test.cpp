@@ -5,6 +5,7 @@
 // export. Each command is posted as the menu posts it and the dialogs run
 // their own loops.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -15,7 +16,9 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPrintDialog>
 #include <QPushButton>
+#include <QComboBox>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -293,6 +296,55 @@ TEST_F(SaveRoadsTest, ExportDataToAPathThatCannotBeWrittenNamesTheFileAndTheCaus
     std::unique_ptr<QMessageBox> box(fw::QtMessageBox::Build(cases[0].text, MB_OK | MB_ICONEXCLAMATION, ""));
     box->show();
     Shoot(box.get(), "export-refused-proc.png");
+}
+
+// Print to a file with a name typed without its folder: Qt's print dialog
+// asks about the file of that name in the current folder (the data
+// directory) and used to print into one in the home folder, replacing it
+// unasked. The file asked about is the file written; the other stays.
+TEST_F(SaveRoadsTest, PrintToAFileWritesTheFileItAskedAbout) {
+    ASSERT_NO_FATAL_FAILURE(OpenReport());
+    const std::string home = platform::JoinPath(ConfigDir(), "home");
+    ASSERT_EQ(platform::EnsureDirectory(home), 0u);
+    const std::string savedHome = getenv("HOME") ? getenv("HOME") : "";
+    setenv("HOME", home.c_str(), 1);
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+    const std::string inFolder = platform::JoinPath(folder, "report.pdf");
+    const std::string inHome = platform::JoinPath(home, "report.pdf");
+    std::ofstream(inFolder, std::ios::binary) << "old in the folder";
+    std::ofstream(inHome, std::ios::binary) << "old at home";
+
+    Answerer answerer;  // Qt's own question, answered Yes
+    answerer.answers = {QMessageBox::Yes};
+    bool driven = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (!d || driven) return;
+        driven = true;
+        auto* printers = d->findChild<QComboBox*>(QStringLiteral("printers"));
+        auto* name = d->findChild<QLineEdit*>(QStringLiteral("filename"));
+        auto* buttons = d->findChild<QDialogButtonBox*>();
+        if (!printers || !name || !buttons) {
+            ADD_FAILURE() << "not the print dialog expected";
+            d->reject();
+            return;
+        }
+        printers->setCurrentIndex(printers->count() - 1);  // Print to File (PDF)
+        name->setText(QStringLiteral("report.pdf"));
+        Shoot(d, "print-to-file.png");
+        buttons->button(QDialogButtonBox::Ok)->click();
+    });
+    poll.start(5);
+    Command(ID_FILE_PRINT);
+    EXPECT_TRUE(driven);
+    EXPECT_EQ(answerer.asked, std::vector<std::string>{"report.pdf already exists.\nDo you want to overwrite it?"});
+    EXPECT_EQ(Read(inFolder).rfind("%PDF-", 0), 0u) << "the file asked about is printed to";
+    EXPECT_EQ(Read(inHome), "old at home");
+    ASSERT_EQ(chdir(here), 0);
+    setenv("HOME", savedHome.c_str(), 1);
 }
 
 // A named pipe typed into an open dialog (its list hides it) goes to the

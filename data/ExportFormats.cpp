@@ -248,9 +248,10 @@ std::string WriteFailureText(const std::string& path, platform::ErrorCode error)
             // No file can be made there: the folder is missing, or it is
             // one that takes none (/proc).
             const std::string dir = platform::DirName(path);
-            return fw::FormatString1(
-                platform::IsDirectory(dir.empty() ? "." : dir) ? kIdsWriteFolderTakesNoFiles : kIdsWriteNoFolder,
-                path);
+            return fw::FormatString1(platform::IsDirectory(dir.empty() ? "." : dir)
+                                         ? kIdsWriteFolderTakesNoFiles
+                                         : kIdsWriteNoFolder,
+                                     path);
         }
         default:
             return fw::FormatString(fw::LoadString(kIdsWriteError), {path, std::to_string(error)});
@@ -322,8 +323,8 @@ void CQXRYXTestDoc::OnExportData() {
     }
     if (const platform::ErrorCode err = exportformat::WriteExportFile(path, bytes)) {
         // Which file, and why, after 411.
-        const std::string text =
-            fw::LoadString(exportformat::kIdsCouldNotSave) + "\n\n" + exportformat::WriteFailureText(path, err);
+        const std::string text = fw::LoadString(exportformat::kIdsCouldNotSave) + "\n\n" +
+                                 exportformat::WriteFailureText(path, err);
         const Told told(text);
         ReportSaveLoadException(path, &told, true, exportformat::kIdsCouldNotSave);
     }

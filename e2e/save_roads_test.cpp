@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,7 +19,6 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPushButton>
-#include <QComboBox>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -204,8 +204,7 @@ TEST_F(SaveRoadsTest, ExportDataAsksAboutTheFileItWritesAndNoKeepsIt) {
             // Enter again, and Yes.
             TypeAndEnter(q, QString::fromUtf8(c.typed));
         });
-        const std::string question =
-            std::string(c.written) + " already exists.\nDo you want to replace it?";
+        const std::string question = std::string(c.written) + " already exists.\nDo you want to replace it?";
         if (c.asked) {
             EXPECT_EQ(answerer.asked, (std::vector<std::string>{question, question}));
             EXPECT_TRUE(stayedAfterNo);
@@ -258,7 +257,8 @@ TEST_F(SaveRoadsTest, ExportDataToAPathThatCannotBeWrittenNamesTheFileAndTheCaus
     };
     const std::string failed = "Could not save file\n\n";
     const Case cases[] = {
-        {"proc", 1, "/proc/x", failed + "/proc/x.csv could not be written: its folder does not take new files."},
+        {"proc", 1, "/proc/x",
+         failed + "/proc/x.csv could not be written: its folder does not take new files."},
         {"folder in the way", 1, "out",
          failed + dir + "/out.csv is a folder, not a file, and is not written over."},
         {"link to a full device", 1, "full",
@@ -267,9 +267,10 @@ TEST_F(SaveRoadsTest, ExportDataToAPathThatCannotBeWrittenNamesTheFileAndTheCaus
         {"named pipe", 2, "pipe",
          failed + dir +
              "/pipe.dat is not a regular file (a named pipe, a device or a socket) and is not written over."},
-        {"no folder", 2, dir + "/gone/T1", failed + dir + "/gone/T1.dat could not be written: its folder does not exist."},
-        {"disk full", 1, "T9", failed + dir + "/T9.csv could not be written: there is no space left on the disk.",
-         ENOSPC},
+        {"no folder", 2, dir + "/gone/T1",
+         failed + dir + "/gone/T1.dat could not be written: its folder does not exist."},
+        {"disk full", 1, "T9",
+         failed + dir + "/T9.csv could not be written: there is no space left on the disk.", ENOSPC},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -283,7 +284,7 @@ TEST_F(SaveRoadsTest, ExportDataToAPathThatCannotBeWrittenNamesTheFileAndTheCaus
         platform::SetWriteFailureHook(nullptr);
         EXPECT_EQ(boxes.Texts(), std::vector<std::string>{c.text});
     }
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::lstat(platform::JoinPath(dir, "full.csv").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link is left as it was";
     ASSERT_EQ(::stat("/dev/full", &st), 0);
@@ -340,7 +341,8 @@ TEST_F(SaveRoadsTest, PrintToAFileWritesTheFileItAskedAbout) {
     poll.start(5);
     Command(ID_FILE_PRINT);
     EXPECT_TRUE(driven);
-    EXPECT_EQ(answerer.asked, std::vector<std::string>{"report.pdf already exists.\nDo you want to overwrite it?"});
+    EXPECT_EQ(answerer.asked,
+              std::vector<std::string>{"report.pdf already exists.\nDo you want to overwrite it?"});
     EXPECT_EQ(Read(inFolder).rfind("%PDF-", 0), 0u) << "the file asked about is printed to";
     EXPECT_EQ(Read(inHome), "old at home");
     ASSERT_EQ(chdir(here), 0);

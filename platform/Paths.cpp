@@ -1,7 +1,5 @@
 #include "platform/Paths.h"
 
-#include "platform/Clock.h"
-
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -15,6 +13,8 @@
 #include <filesystem>
 #include <mutex>
 #include <new>
+
+#include "platform/Clock.h"
 
 namespace platform {
 

@@ -8,12 +8,12 @@
 
 #include <cerrno>
 #include <condition_variable>
-#include <mutex>
-#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include "calibration/VerificationWizard.h"
 #include "calibration/tests/support/WizardTestSupport.h"
@@ -654,11 +654,12 @@ TEST_F(VerificationTest, ALogLockedByAnotherProgramIsToldAndTheRowKept) {
     const std::string log = platform::JoinPath(dataDir, "verificationFile.csv");
     ASSERT_EQ(platform::WriteFileAtomic(log, earlier), 0u);
     PassingRun();
-    const std::string locked = "The verification log\n" + log +
-                               "\nis locked by another program. The results of this verification have not been "
-                               "written to it.\n\nRetry to write them once the other program has let go of the "
-                               "log, or Cancel to leave them unwritten (the next page says so; Back and Next try "
-                               "again).";
+    const std::string locked =
+        "The verification log\n" + log +
+        "\nis locked by another program. The results of this verification have not been "
+        "written to it.\n\nRetry to write them once the other program has let go of the "
+        "log, or Cancel to leave them unwritten (the next page says so; Back and Next try "
+        "again).";
     platform::ManualClock waits(0, true);  // the lock's bound passes in no real time
     platform::SetDefaultClock(&waits);
     int holder = ::open(log.c_str(), O_RDWR | O_CLOEXEC);

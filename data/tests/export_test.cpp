@@ -415,7 +415,8 @@ TEST_F(ExportTest, FailedWriteKeepsTheEarlierFileAndLeavesNoHalfFile) {
     doc.OnExportData();
     ASSERT_EQ(box.Count(), 2u);
     // Which file, and why.
-    EXPECT_EQ(box.Texts()[1], "Could not save file\n\n" + dir + "/out.csv is a folder, not a file, and is not written over.");
+    EXPECT_EQ(box.Texts()[1],
+              "Could not save file\n\n" + dir + "/out.csv is a folder, not a file, and is not written over.");
 }
 
 TEST_F(ExportTest, ExportDataCommandFollowsTheChosenEntry) {

@@ -42,7 +42,8 @@ int FilterIndexOf(const QFileDialog& d) {
 // Qt's own question does.
 class SaveFileDialog : public QFileDialog {
 public:
-    SaveFileDialog(const SaveDialogRequest& request, QWidget* parent) : QFileDialog(parent), m_request(request) {}
+    SaveFileDialog(const SaveDialogRequest& request, QWidget* parent)
+        : QFileDialog(parent), m_request(request) {}
     void accept() override {
         const QStringList files = selectedFiles();  // with the default suffix
         // A folder typed is opened, a name Qt refuses is refused: as always.
@@ -50,7 +51,8 @@ public:
             QFileDialog::accept();
             return;
         }
-        const std::string chosen = WithDefaultExtension(files.front().toStdString(), m_request.defaultExtension);
+        const std::string chosen =
+            WithDefaultExtension(files.front().toStdString(), m_request.defaultExtension);
         const std::string written = WrittenPath(m_request, chosen, FilterIndexOf(*this));
         const QFileInfo target(QString::fromStdString(written));
         // A file there (or a link to one, or to nothing) is asked about; a
@@ -195,8 +197,8 @@ bool ScriptedFileDialogs::ShowSave(const SaveDialogRequest& request, SaveDialogR
     Scripted answer;
     if (!Next(answer)) return false;
     result.filterIndex = answer.filterIndex;
-    result.path =
-        WrittenPath(request, WithDefaultExtension(answer.paths.front(), request.defaultExtension), answer.filterIndex);
+    result.path = WrittenPath(request, WithDefaultExtension(answer.paths.front(), request.defaultExtension),
+                              answer.filterIndex);
     return true;
 }
 

@@ -26,6 +26,7 @@
 #include <memory>
 
 #include "app/CQXRYXMainFrame.h"
+#include "app/TestStation.h"
 #include "app/tests/support/GeneratedTests.h"
 #include "data/CQXRYXTestDoc.h"
 #include "e2e/support/Station.h"
@@ -297,6 +298,39 @@ TEST_F(SaveRoadsTest, ExportDataToAPathThatCannotBeWrittenNamesTheFileAndTheCaus
     std::unique_ptr<QMessageBox> box(fw::QtMessageBox::Build(cases[0].text, MB_OK | MB_ICONEXCLAMATION, ""));
     box->show();
     Shoot(box.get(), "export-refused-proc.png");
+}
+
+// A test that could not be saved asks for another name: a DOS-version name
+// typed there (T1.DAT) is saved as the test file of its name (T1.RYX), and
+// the question is about that file. No keeps the dialog; Yes gives its path.
+TEST_F(SaveRoadsTest, ASaveUnderADosNameAsksAboutTheTestFileItWrites) {
+    const std::string ryx = platform::JoinPath(folder, "T1.RYX");
+    std::ofstream(ryx, std::ios::binary) << "an earlier test";
+    CQXRYXTestStation station(App());
+    Answerer answerer;
+    answerer.answers = {QMessageBox::No, QMessageBox::Yes};
+    bool stayedAfterNo = false;
+    QTimer poll;
+    bool driven = false;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* q = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!q || driven) return;
+        driven = true;
+        InFolder(q, folder, [&, q] {
+            TypeAndEnter(q, QStringLiteral("T1.DAT"));
+            stayedAfterNo = q->isVisible();
+            TypeAndEnter(q, QStringLiteral("T1.DAT"));
+        });
+    });
+    poll.start(5);
+    std::string path = platform::JoinPath(folder, "T0.ryx");
+    ASSERT_TRUE(station.AskSavePath(path));
+    EXPECT_TRUE(driven);
+    EXPECT_TRUE(stayedAfterNo);
+    const std::string question = "T1.RYX already exists.\nDo you want to replace it?";
+    EXPECT_EQ(answerer.asked, (std::vector<std::string>{question, question}));
+    EXPECT_EQ(path, ryx);
+    EXPECT_EQ(Read(ryx), "an earlier test");
 }
 
 // Print to a file with a name typed without its folder: Qt's print dialog

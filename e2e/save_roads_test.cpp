@@ -378,7 +378,7 @@ TEST_F(SaveRoadsTest, PrintToAFileWritesTheFileItAskedAbout) {
     EXPECT_EQ(answerer.asked,
               std::vector<std::string>{"report.pdf already exists.\nDo you want to overwrite it?"});
     EXPECT_EQ(Read(inFolder).rfind("%PDF-", 0), 0u) << "the file asked about is printed to";
-    EXPECT_EQ(Read(inHome), "old at home");
+    EXPECT_TRUE(Read(inHome) == "old at home") << "the file of that name at home is left as it was";
     ASSERT_EQ(chdir(here), 0);
     setenv("HOME", savedHome.c_str(), 1);
 }

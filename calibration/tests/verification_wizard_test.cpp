@@ -6,11 +6,15 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QImage>
+#include <QMessageBox>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -18,6 +22,7 @@
 #include "calibration/VerificationWizard.h"
 #include "calibration/tests/support/WizardTestSupport.h"
 #include "framework/core/Strings.h"
+#include "framework/ui/QtMessageBox.h"
 #include "platform/Clock.h"
 #include "platform/Hive.h"
 #include "platform/Paths.h"
@@ -705,6 +710,13 @@ TEST_F(VerificationTest, ALogLockedByAnotherProgramIsToldAndTheRowKept) {
     guard.join();
     ::close(holder);
     platform::SetDefaultClock(nullptr);
+
+    // The box as the station shows it.
+    std::unique_ptr<QMessageBox> box(
+        fw::QtMessageBox::Build(locked, MB_RETRYCANCEL | MB_ICONEXCLAMATION, ""));
+    box->show();
+    QDir().mkpath(RYX_CAL_ARTEFACTS);
+    EXPECT_TRUE(box->grab().toImage().save(QString(RYX_CAL_ARTEFACTS) + "/verification-log-locked.png"));
 }
 
 // The log's folder comes from the default program key, whatever key the

@@ -383,49 +383,35 @@ TEST_F(SaveRoadsTest, PrintToAFileWritesTheFileItAskedAbout) {
     setenv("HOME", savedHome.c_str(), 1);
 }
 
-// A named pipe typed into an open dialog (its list hides it) goes to the
+// A named pipe typed into the open dialog by its path (its list hides
+// pipes; the dialog takes a typed path that it has not listed) goes to the
 // command, whose open refuses it and says which file and why, as the
-// command line does. (The dialogs of several files, Delta Tc and batch
-// export, leave their button off for a name they do not list.)
-TEST_F(SaveRoadsTest, ANamedPipeTypedIntoAnOpenDialogIsRefusedWithItsNameAndCause) {
-    const std::string fifo = platform::JoinPath(folder, "x.ryx");
+// command line does. It used to end the dialog as if cancelled, and nothing
+// happened. (The dialogs of several files, Delta Tc and batch export, keep
+// their button off for such a name.)
+TEST_F(SaveRoadsTest, ANamedPipeTypedIntoTheOpenDialogIsRefusedWithItsNameAndCause) {
+    const std::string pipes = platform::JoinPath(folder, "pipes");
+    ASSERT_EQ(platform::EnsureDirectory(pipes), 0u);
+    const std::string fifo = platform::JoinPath(pipes, "x.ryx");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
-    Test("b12.ryx", {-12.0f, 200.0, 0.35});  // a test file listed beside them
-    const auto failed = [](const std::string& path) {
-        return "Failed to open document.\n\n" + path +
-               " is not a regular file (a named pipe, a device or a socket) and is not read.";
-    };
-    struct Case {
-        const char* name;
-        UINT command;
-        QString typed;
-        std::string text;
-        bool staysOpen = false;
-    };
-    const Case cases[] = {
-        {"open", ID_FILE_OPEN, QStringLiteral("x.ryx"), failed(fifo)},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        boxes.Clear();
-        bool shown = false;
-        fw::QtOpenDialogs::SetShownHook([&](QWidget* w) {
-            auto* q = static_cast<QFileDialog*>(w);
-            InFolder(q, folder, [&, q] {
-                shown = true;
-                TypeAndEnter(q, c.typed);
-                EXPECT_EQ(q->isVisible(), c.staysOpen);
-                if (q->isVisible()) q->reject();
-            });
+    Test("b12.ryx", {-12.0f, 200.0, 0.35});  // the dialog lists a test file
+    bool shown = false;
+    fw::QtOpenDialogs::SetShownHook([&](QWidget* w) {
+        auto* q = static_cast<QFileDialog*>(w);
+        InFolder(q, folder, [&, q] {
+            shown = true;
+            TypeAndEnter(q, QString::fromStdString(fifo));
+            EXPECT_FALSE(q->isVisible());
+            if (q->isVisible()) q->reject();
         });
-        Command(c.command);
-        EXPECT_TRUE(shown);
-        ASSERT_TRUE(Until([&] {
-            return boxes.Count() > 0 && App().m_exportQueue.empty() && App().m_deltaTcFiles.empty();
-        }));
-        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{c.text});
-        EXPECT_TRUE(App().m_pReportTemplate->GetDocuments().empty());
-    }
+    });
+    Command(ID_FILE_OPEN);
+    EXPECT_TRUE(shown);
+    ASSERT_TRUE(Until([&] { return boxes.Count() > 0; }));
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Failed to open document.\n\n" + fifo +
+                                                      " is not a regular file (a named pipe, a device or a "
+                                                      "socket) and is not read."});
+    EXPECT_TRUE(App().m_pReportTemplate->GetDocuments().empty());
 }
 
 }  // namespace

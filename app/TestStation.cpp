@@ -69,6 +69,8 @@ bool CQXRYXTestStation::AskSavePath(std::string& path) {
     request.fileName = platform::BaseName(path);
     request.defaultExtension = "ryx";
     request.flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
+    // A DOS-version name is saved under its test file's name: the dialog asks about that one.
+    request.writtenPath = [](const std::string& chosen, int) { return CQXRYXTestDoc::SaveTarget(chosen); };
     fw::SaveDialogResult result;
     if (!fw::SaveDialogs().ShowSave(request, result) || result.path.empty()) return false;
     path = result.path;

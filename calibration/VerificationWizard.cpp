@@ -35,6 +35,7 @@ constexpr UINT kIdsOverview = 867;
 constexpr UINT kIdsSaving = 868;
 constexpr UINT kIdsSaved = 869;
 constexpr UINT kIdsNotSaved = 870;
+constexpr UINT kIdsLogLocked = 958;
 
 constexpr double kBathTolerance = 0.1;         // degC, at the start and against the reference
 constexpr double kGageTolerance = 0.015;       // mm
@@ -338,11 +339,23 @@ void Verification::StepShown(int step) {
     // A row each time the saving step shows: after Back and a measurement
     // taken again, the log holds the verification as it now stands. The
     // saved step tells of this write, not of an earlier one.
-    if (step == kSavingStep) m_saved = AppendVerificationRow(m_logPath, Record()) == 0;
+    if (step == kSavingStep) m_saved = SaveRow();
     // The entry shows from its step on, Back included, until the overview.
     if (step == kTemperatureStep) m_entryShown = true;
     if (step == kOverviewStep) m_entryShown = false;
     if (m_stepListener) m_stepListener(step);
+}
+
+bool Verification::SaveRow() {
+    const VerificationRecord record = Record();
+    for (;;) {
+        const platform::ErrorCode e = AppendVerificationRow(m_logPath, record);
+        if (e != platform::kErrorSharingViolation) return e == 0;
+        // Another program holds the log: the operator may try again once it
+        // has let go; the row stays in the wizard either way.
+        if (Ask(fw::FormatString1(kIdsLogLocked, m_logPath), MB_RETRYCANCEL | MB_ICONEXCLAMATION) != IDRETRY)
+            return false;
+    }
 }
 
 VerificationRecord Verification::Record() const {

@@ -72,6 +72,9 @@ protected:
 
 private:
     bool StartCheck();
+    // Appends the row; a log locked by another program is said in a box
+    // with Retry. True when the row is in the log.
+    bool SaveRow();
     std::string GageResult();
     std::string AirBearingResult() const;
     std::string LoadCellResult();

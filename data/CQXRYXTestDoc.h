@@ -23,6 +23,9 @@ public:
     bool OnNewDocument() override;
     bool OnOpenDocument(const std::string& path) override;
     bool OnSaveDocument(const std::string& path) override;
+    // The file a save to path writes: a DOS-version name (.BDT, .DAT) is
+    // saved as the test file of its name (.RYX) beside it.
+    static std::string SaveTarget(const std::string& path);
     void ReportSaveLoadException(const std::string& path, const fw::Exception* e, bool saving,
                                  UINT defaultId) override;
     uint64_t MaxFileBytes() const override { return kMaxTestFileBytes; }

@@ -1,5 +1,7 @@
 #include "data/ExportFormats.h"
 
+#include <sys/stat.h>
+
 #include <ctime>
 #include <iterator>
 
@@ -19,6 +21,14 @@ namespace {
 constexpr UINT kIdsCouldNotSave = 411;
 constexpr UINT kIdsCsvFilter = 654;
 constexpr UINT kIdsDatFilter = 655;
+// Why an export was not written; each names the file (%1).
+constexpr UINT kIdsWriteDiskFull = 951;
+constexpr UINT kIdsWriteAccessDenied = 952;
+constexpr UINT kIdsWriteNoFolder = 953;
+constexpr UINT kIdsWriteFolderTakesNoFiles = 954;
+constexpr UINT kIdsWriteFolderInTheWay = 955;
+constexpr UINT kIdsWriteNotRegular = 956;
+constexpr UINT kIdsWriteError = 957;  // %2: the error's number
 
 using exporttext::CsvText;
 using exporttext::StreamNumber;
@@ -198,11 +208,54 @@ std::string LimsPath(const std::string& testPath) {
     return dir.empty() ? name : platform::JoinPath(dir, name);
 }
 
+std::string ExportPath(const std::string& chosen, int filterIndex) {
+    if (filterIndex == 1) return WithExtension(chosen, ".csv");
+    if (filterIndex == 2) return WithExtension(chosen, ".dat");
+    return chosen;
+}
+
+namespace {
+
+// What is at path, following links: 0 when nothing is.
+mode_t TypeAt(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+}
+
+}  // namespace
+
 platform::ErrorCode WriteExportFile(const std::string& path, std::string_view bytes) {
+    // The new file would be renamed over a device or a pipe: never that.
+    if (const mode_t type = TypeAt(path); type != 0 && type != S_IFREG && type != S_IFDIR)
+        return platform::kErrorAccessDenied;
     platform::AtomicFile file(path);
     if (platform::ErrorCode e = file.Open()) return e;
     if (platform::ErrorCode e = file.Write(bytes)) return e;
     return file.Commit();
+}
+
+std::string WriteFailureText(const std::string& path, platform::ErrorCode error) {
+    const mode_t type = TypeAt(path);
+    if (type == S_IFDIR) return fw::FormatString1(kIdsWriteFolderInTheWay, path);
+    if (type != 0 && type != S_IFREG) return fw::FormatString1(kIdsWriteNotRegular, path);
+    switch (error) {
+        case platform::kErrorDiskFull:
+            return fw::FormatString1(kIdsWriteDiskFull, path);
+        case platform::kErrorAccessDenied:
+            return fw::FormatString1(kIdsWriteAccessDenied, path);
+        case platform::kErrorFileNotFound:
+        case platform::kErrorPathNotFound: {
+            // No file can be made there: the folder is missing, or it is
+            // one that takes none (/proc).
+            const std::string dir = platform::DirName(path);
+            return fw::FormatString1(platform::IsDirectory(dir.empty() ? "." : dir)
+                                         ? kIdsWriteFolderTakesNoFiles
+                                         : kIdsWriteNoFolder,
+                                     path);
+        }
+        default:
+            return fw::FormatString(fw::LoadString(kIdsWriteError), {path, std::to_string(error)});
+    }
 }
 
 }  // namespace exportformat
@@ -232,22 +285,47 @@ BOOL CQXRYXTestDoc::ExportLimsCsv() {
     return TRUE;
 }
 
+namespace {
+
+// A failure whose whole message is already written.
+class Told : public fw::Exception {
+public:
+    explicit Told(std::string text) : m_text(std::move(text)) {}
+    std::string Message() const override { return m_text; }
+
+private:
+    std::string m_text;
+};
+
+}  // namespace
+
 void CQXRYXTestDoc::OnExportData() {
     fw::SaveDialogRequest request;
     request.filter =
         fw::LoadString(exportformat::kIdsCsvFilter) + fw::LoadString(exportformat::kIdsDatFilter);
     request.flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_EXPLORER;
+    // The dialog asks about the file written, its extension added.
+    request.writtenPath = exportformat::ExportPath;
     fw::SaveDialogResult chosen;
     if (!fw::SaveDialogs().ShowSave(request, chosen)) return;
 
-    std::string path = chosen.path;
-    BOOL ok = FALSE;
-    if (chosen.filterIndex == 1) {
-        path = exportformat::WithExtension(path, ".csv");
-        ok = ExportCsv(path);
-    } else if (chosen.filterIndex == 2) {
-        path = exportformat::WithExtension(path, ".dat");
-        ok = ExportAsciiDat(path);
+    const std::string path = exportformat::ExportPath(chosen.path, chosen.filterIndex);
+    // A format the test can give (complete, with results for the ASCII
+    // record): its bytes; else nothing is written and 411 says so.
+    std::string bytes;
+    if (chosen.filterIndex == 1 && IsTestComplete())
+        bytes = exportformat::CsvFile(*this);
+    else if (chosen.filterIndex == 2 && IsTestComplete() && m_bResultsValid)
+        bytes = exportformat::AsciiRecord(*this);
+    else {
+        ReportSaveLoadException(path, nullptr, true, exportformat::kIdsCouldNotSave);
+        return;
     }
-    if (!ok) ReportSaveLoadException(path, nullptr, true, exportformat::kIdsCouldNotSave);
+    if (const platform::ErrorCode err = exportformat::WriteExportFile(path, bytes)) {
+        // Which file, and why, after 411.
+        const std::string text = fw::LoadString(exportformat::kIdsCouldNotSave) + "\n\n" +
+                                 exportformat::WriteFailureText(path, err);
+        const Told told(text);
+        ReportSaveLoadException(path, &told, true, exportformat::kIdsCouldNotSave);
+    }
 }

@@ -14,6 +14,8 @@
 #include <mutex>
 #include <new>
 
+#include "platform/Clock.h"
+
 namespace platform {
 
 ErrorCode ErrorFromErrno(int err) {
@@ -427,9 +429,16 @@ ErrorCode AppendToFile(const std::string& path, std::string_view headerIfEmpty, 
     };
     if (const int flags = ::fcntl(fd, F_GETFL); flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
         return fail(errno);
-    // Another station appending to the same file waits for this one.
-    while (::flock(fd, LOCK_EX) != 0) {
-        if (errno != EINTR) return fail(errno);
+    // Another station appending to the same file waits for this one, for a
+    // while: a program that holds the lock for good must not hold the
+    // caller (the window thread) with it.
+    Clock& clock = DefaultClock();
+    const uint32_t since = clock.Now();
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) return fail(errno);
+        if (clock.Now() - since >= kAppendLockWaitMs) return fail(EWOULDBLOCK);
+        clock.Sleep(2);
     }
     struct stat st{};
     if (::fstat(fd, &st) != 0) return fail(errno);

@@ -109,8 +109,14 @@ private:
     ErrorCode m_error = 0;
 };
 
+// How long AppendToFile waits for another holder of the file's lock (on the
+// default clock), as the settings file's lock is waited for.
+inline constexpr uint32_t kAppendLockWaitMs = 5000;
+
 // Appends bytes to the end of path, made when missing, under an exclusive
-// lock of the file; headerIfEmpty goes first when the file is empty. What
+// lock of the file; headerIfEmpty goes first when the file is empty. A lock
+// still held by another after kAppendLockWaitMs gives
+// kErrorSharingViolation, nothing written. What
 // the file held is never rewritten or read: a failed or partial write is
 // cut back off, so the file is either as it was or has the whole addition.
 // The write failure hook below applies (called before anything is written).

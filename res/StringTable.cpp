@@ -246,6 +246,15 @@ const StringEntry kStringTable[] = {
     {943, "The settings file cannot be read at all.\n\n%1\n\nEvery setting counts as missing, as on a new station, and nothing will be saved over the file while it cannot be read."},  // own wording
     {944, "The settings were not saved.\n\n%1\n\nNothing is saved over the settings file while it cannot be read."},  // own wording
     {945, "%1 cannot be read (error %2)."},  // own wording
+    {950, "%1 already exists.\nDo you want to replace it?"},  // own wording
+    {951, "%1 could not be written: there is no space left on the disk."},  // own wording
+    {952, "%1 could not be written: access to the file or its folder is denied."},  // own wording
+    {953, "%1 could not be written: its folder does not exist."},  // own wording
+    {954, "%1 could not be written: its folder does not take new files."},  // own wording
+    {955, "%1 is a folder, not a file, and is not written over."},  // own wording
+    {956, "%1 is not a regular file (a named pipe, a device or a socket) and is not written over."},  // own wording
+    {957, "%1 could not be written (error %2)."},  // own wording
+    {958, "The verification log\n%1\nis locked by another program. The results of this verification have not been written to it.\n\nRetry to write them once the other program has let go of the log, or Cancel to leave them unwritten (the next page says so; Back and Next try again)."},  // own wording
     {960, "%1 is empty: it holds no test."},  // own wording
     {961, "The name is a link in a loop of links that leads to no file."},  // own wording
     {1000, "  Beam Thickness = %.2f mm  "},

@@ -1,17 +1,28 @@
 // The verification wizard with scripted readings on a manual clock: the
 // start check, the five parts and their verdicts, Force\Zero at once, the
 // reference temperature, and one row in the log per verification.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <QDir>
+#include <QImage>
+#include <QMessageBox>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include "calibration/VerificationWizard.h"
 #include "calibration/tests/support/WizardTestSupport.h"
 #include "framework/core/Strings.h"
+#include "framework/ui/QtMessageBox.h"
 #include "platform/Clock.h"
 #include "platform/Hive.h"
 #include "platform/Paths.h"
@@ -636,6 +647,76 @@ TEST_F(VerificationTest, AFailedWriteSays870AndTheRowCanBeSavedAgain) {
     At(Verification::kSavedStep);
     EXPECT_EQ(W().View().prompt, fw::LoadString(870));
     EXPECT_EQ(Log(), earlier + kRow);
+}
+
+// A log that another program keeps locked (another descriptor's flock)
+// holds neither the window thread nor the measurement: the wait is bounded
+// on the station's clock, the box names the log and says it is locked; Cancel
+// leaves the row unwritten and the saved step says so, Back and Next ask
+// again, and Retry once the other program has let go writes the row.
+TEST_F(VerificationTest, ALogLockedByAnotherProgramIsToldAndTheRowKept) {
+    const std::string earlier = "earlier rows\r\n";
+    const std::string log = platform::JoinPath(dataDir, "verificationFile.csv");
+    ASSERT_EQ(platform::WriteFileAtomic(log, earlier), 0u);
+    PassingRun();
+    const std::string locked =
+        "The verification log\n" + log +
+        "\nis locked by another program. The results of this verification have not been "
+        "written to it.\n\nRetry to write them once the other program has let go of the "
+        "log, or Cancel to leave them unwritten (the next page says so; Back and Next try "
+        "again).";
+    platform::ManualClock waits(0, true);  // the lock's bound passes in no real time
+    platform::SetDefaultClock(&waits);
+    int holder = ::open(log.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    // Should the wizard wait on the lock, the holder lets go after a while,
+    // so that the test ends (and fails) rather than hangs.
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    std::thread guard([&] {
+        std::unique_lock lock(m);
+        if (!cv.wait_for(lock, std::chrono::seconds(30), [&] { return done; })) ::flock(holder, LOCK_UN);
+    });
+
+    ExpectBox(locked, IDCANCEL);
+    Next();
+    At(Verification::kSavingStep);
+    EXPECT_FALSE(W().Saved());
+    EXPECT_EQ(Log(), earlier);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].type, MB_RETRYCANCEL | MB_ICONEXCLAMATION);
+    Read(0, 0);
+    At(Verification::kSavedStep);
+    EXPECT_EQ(W().View().prompt, fw::LoadString(870));
+
+    // Back and Next: still locked, asked again; Retry once the other has let go.
+    W().Back();
+    ExpectBox(locked, IDRETRY);
+    boxes.OnShow([&](const fw::ScriptedMessageBox::Shown&) { ::flock(holder, LOCK_UN); });
+    Next();
+    boxes.OnShow({});
+    EXPECT_TRUE(W().Saved());
+    EXPECT_EQ(Log(), earlier + kRow);
+    Read(0, 0);
+    EXPECT_EQ(W().View().prompt, "Saved results in \r\n" + log);
+
+    {
+        std::lock_guard lock(m);
+        done = true;
+    }
+    cv.notify_all();
+    guard.join();
+    ::close(holder);
+    platform::SetDefaultClock(nullptr);
+
+    // The box as the station shows it.
+    std::unique_ptr<QMessageBox> box(
+        fw::QtMessageBox::Build(locked, MB_RETRYCANCEL | MB_ICONEXCLAMATION, ""));
+    box->show();
+    QDir().mkpath(RYX_CAL_ARTEFACTS);
+    EXPECT_TRUE(box->grab().toImage().save(QString(RYX_CAL_ARTEFACTS) + "/verification-log-locked.png"));
 }
 
 // The log's folder comes from the default program key, whatever key the

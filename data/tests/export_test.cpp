@@ -411,10 +411,12 @@ TEST_F(ExportTest, FailedWriteKeepsTheEarlierFileAndLeavesNoHalfFile) {
     // A folder where the file should go.
     fs::create_directory(dir + "/out.csv");
     EXPECT_FALSE(doc.ExportCsv(dir + "/out.csv"));
-    dialog.Answer(dir + "/out.csv", 1);
+    dialog.Answer(dir + "/out", 1);
     doc.OnExportData();
     ASSERT_EQ(box.Count(), 2u);
-    EXPECT_EQ(box.Texts()[1], "Could not save file");
+    // Which file, and why.
+    EXPECT_EQ(box.Texts()[1],
+              "Could not save file\n\n" + dir + "/out.csv is a folder, not a file, and is not written over.");
 }
 
 TEST_F(ExportTest, ExportDataCommandFollowsTheChosenEntry) {

@@ -11,11 +11,21 @@ public:
 
 CancellingSaveDialog g_fallback;
 SaveDialogService* g_service = nullptr;
+SaveDialogService* g_default = nullptr;
 
 }  // namespace
 
+std::string WrittenPath(const SaveDialogRequest& request, const std::string& chosen, int filterIndex) {
+    return request.writtenPath ? request.writtenPath(chosen, filterIndex) : chosen;
+}
+
 SaveDialogService& SaveDialogs() {
-    return g_service ? *g_service : g_fallback;
+    if (g_service) return *g_service;
+    return g_default ? *g_default : g_fallback;
+}
+
+void SetDefaultSaveDialog(SaveDialogService* service) {
+    g_default = service;
 }
 
 SaveDialogService* InstallService(SaveDialogService* service) {
@@ -36,8 +46,10 @@ bool ScriptedSaveDialog::ShowSave(const SaveDialogRequest& request, SaveDialogRe
     m_requests.push_back(request);
     if (m_next >= m_script.size()) return false;
     const Scripted& s = m_script[m_next++];
-    if (s.ok) result = s.result;
-    return s.ok;
+    if (!s.ok) return false;
+    result = s.result;
+    result.path = WrittenPath(request, s.result.path, s.result.filterIndex);
+    return true;
 }
 
 }  // namespace fw

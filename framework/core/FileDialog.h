@@ -3,6 +3,7 @@
 // which filter entry was chosen, so that the format can follow the entry.
 // framework/ui shows the real dialog; tests answer from a script. Without a
 // service installed every dialog is cancelled, so tools never block.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,15 @@ struct SaveDialogRequest {
     std::string fileName;          // proposed name; empty for none
     std::string defaultExtension;  // without the dot; empty for none
     DWORD flags = 0;               // OFN_ options
+    // The file the caller writes for a chosen name and filter entry (from 1),
+    // when it is not the name itself (an extension added, a name redirected).
+    // The dialog asks before replacing that file, and hands it back as the
+    // result's path. Empty: the chosen name is the file.
+    std::function<std::string(const std::string& chosen, int filterIndex)> writtenPath;
 };
+
+// The file a request writes for a chosen name and filter entry.
+std::string WrittenPath(const SaveDialogRequest& request, const std::string& chosen, int filterIndex);
 
 struct SaveDialogResult {
     std::string path;
@@ -37,8 +46,11 @@ public:
 };
 
 SaveDialogService& SaveDialogs();
-// Installs service (nullptr: the cancelling fallback again); returns the previous one.
+// Installs service (nullptr: the default again); returns the previous one.
 SaveDialogService* InstallService(SaveDialogService* service);
+// The service used while none is installed: the windowed application sets
+// its real dialog for its lifetime; nullptr (and before): one that cancels.
+void SetDefaultSaveDialog(SaveDialogService* service);
 
 // A test double: answers from a script, records the requests. Once the
 // script has run out it cancels.

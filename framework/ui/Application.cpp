@@ -9,6 +9,7 @@
 #include "framework/core/IdleTasks.h"
 #include "framework/core/MessageBox.h"
 #include "framework/core/Strings.h"
+#include "framework/ui/FileDialogs.h"
 #include "framework/ui/Frames.h"
 #include "framework/ui/Help.h"
 #include "framework/ui/RecentFileList.h"
@@ -19,6 +20,9 @@ namespace fw {
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     m_previousPosts = InstallService(static_cast<WindowPostService*>(&m_posts));
     m_previousBeep = InstallService(static_cast<BeepService*>(&m_beep));
+    // Code without windows (a document's exports) asks for a file name
+    // through core's save dialog: the real one while the application runs.
+    SetDefaultSaveDialog(&QtDialogs());
     // The main frame decides when the program ends (its close rule), not the
     // last window that happens to close.
     setQuitOnLastWindowClosed(false);
@@ -29,6 +33,7 @@ Application::~Application() {
     if (m_recentFiles) SetRecentFileSink({});
     InstallService(m_previousPosts);
     InstallService(m_previousBeep);
+    SetDefaultSaveDialog(nullptr);
 }
 
 void Application::QtBeep::Beep(UINT) {

@@ -1,9 +1,12 @@
 #include "framework/ui/FileDialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QStringList>
 #include <atomic>
 
+#include "framework/core/MessageBox.h"
+#include "framework/core/Strings.h"
 #include "platform/Paths.h"
 
 namespace fw {
@@ -25,7 +28,56 @@ void Setup(QFileDialog& d, const FileDialogRequest& r) {
     if (!r.defaultExtension.empty()) d.setDefaultSuffix(QString::fromStdString(r.defaultExtension));
 }
 
+// "<name> already exists.\nDo you want to replace it?"
+constexpr UINT kIdsReplaceQuestion = 950;
+
+int FilterIndexOf(const QFileDialog& d) {
+    const auto i = d.nameFilters().indexOf(d.selectedNameFilter());
+    return i < 0 ? 1 : static_cast<int>(i) + 1;
+}
+
+// Qt's save dialog asks about the name as typed; the caller may write
+// another file (an extension added after the dialog). This one asks, before
+// it ends, about the file that will be written, and a No keeps it open as
+// Qt's own question does.
+class SaveFileDialog : public QFileDialog {
+public:
+    SaveFileDialog(const SaveDialogRequest& request, QWidget* parent)
+        : QFileDialog(parent), m_request(request) {}
+    void accept() override {
+        const QStringList files = selectedFiles();  // with the default suffix
+        // A folder typed is opened, a name Qt refuses is refused: as always.
+        if (files.isEmpty() || QFileInfo(files.front()).isDir()) {
+            QFileDialog::accept();
+            return;
+        }
+        const std::string chosen =
+            WithDefaultExtension(files.front().toStdString(), m_request.defaultExtension);
+        const std::string written = WrittenPath(m_request, chosen, FilterIndexOf(*this));
+        const QFileInfo target(QString::fromStdString(written));
+        // A file there (or a link to one, or to nothing) is asked about; a
+        // folder, a pipe or a device is not replaced at all, and the caller
+        // says so.
+        if ((m_request.flags & OFN_OVERWRITEPROMPT) &&
+            (target.isFile() || (target.isSymLink() && !target.exists()))) {
+            const std::string question = FormatString1(kIdsReplaceQuestion, platform::BaseName(written));
+            if (ShowMessage(question, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) return;
+        }
+        m_written = written;
+        QFileDialog::accept();
+    }
+    const std::string& Written() const { return m_written; }
+
+private:
+    const SaveDialogRequest& m_request;
+    std::string m_written;
+};
+
 }  // namespace
+
+FileDialogService& QtDialogs() {
+    return g_default;
+}
 
 FileDialogService& FileDialogs() {
     FileDialogService* s = g_service.load();
@@ -102,15 +154,16 @@ bool QtFileDialogs::Open(const FileDialogRequest& request, std::vector<std::stri
 }
 
 bool QtFileDialogs::ShowSave(const SaveDialogRequest& request, SaveDialogResult& result) {
-    QFileDialog d(m_parent);
+    SaveFileDialog d(request, m_parent);
     Setup(d, FileDialogRequest{{}, {}, request.fileName, request.filter, request.defaultExtension, false});
     d.setAcceptMode(QFileDialog::AcceptSave);
     d.setFileMode(QFileDialog::AnyFile);
-    d.setOption(QFileDialog::DontConfirmOverwrite, (request.flags & OFN_OVERWRITEPROMPT) == 0);
-    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return false;
-    result.path = WithDefaultExtension(d.selectedFiles().front().toStdString(), request.defaultExtension);
-    result.filterIndex = static_cast<int>(d.nameFilters().indexOf(d.selectedNameFilter())) + 1;
-    if (result.filterIndex < 1) result.filterIndex = 1;
+    // The question about replacing a file is the dialog's own (above), about
+    // the file written rather than the name typed.
+    d.setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (d.exec() != QDialog::Accepted || d.Written().empty()) return false;
+    result.path = d.Written();
+    result.filterIndex = FilterIndexOf(d);
     return true;
 }
 
@@ -143,8 +196,9 @@ bool ScriptedFileDialogs::ShowSave(const SaveDialogRequest& request, SaveDialogR
     m_saveRequests.push_back(request);
     Scripted answer;
     if (!Next(answer)) return false;
-    result.path = WithDefaultExtension(answer.paths.front(), request.defaultExtension);
     result.filterIndex = answer.filterIndex;
+    result.path = WrittenPath(request, WithDefaultExtension(answer.paths.front(), request.defaultExtension),
+                              answer.filterIndex);
     return true;
 }
 

@@ -39,6 +39,10 @@ FileDialogService& FileDialogs();
 // previous one.
 FileDialogService* InstallService(FileDialogService* service);
 
+// The Qt dialogs themselves, whatever service is installed (the application
+// makes them core's default save dialog).
+FileDialogService& QtDialogs();
+
 // "Name (*.ryx)|*.ryx|All Files (*.*)|*.*||" as Qt's "Name (*.ryx);;All Files (*)".
 std::string QtFilter(const std::string& resourceFilter);
 // The name with ".ext" added when its last part has no extension.

@@ -4,9 +4,11 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
 #include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -64,6 +66,22 @@ PrinterSetup& CurrentPrinterSetup() {
 void ApplyPrinterSetup(QPrinter& printer) {
     if (const PrinterSetup& setup = CurrentPrinterSetup()) setup(printer);
 }
+
+// Qt's print dialog checks a relative name of the file to print to (there
+// already? may it be written? replace it?) in the current folder, and then
+// prints into a file of that name in the home folder, replacing one there
+// unasked. The name is made whole in the folder where it was checked, so
+// that the file written is the one asked about.
+class PrintDialog : public QPrintDialog {
+public:
+    using QPrintDialog::QPrintDialog;
+    void accept() override {
+        auto* name = findChild<QLineEdit*>(QStringLiteral("filename"));
+        if (name && name->isEnabled() && !name->text().isEmpty() && QDir::isRelativePath(name->text()))
+            name->setText(QDir::current().absoluteFilePath(name->text()));
+        QPrintDialog::accept();
+    }
+};
 
 }  // namespace
 
@@ -124,7 +142,7 @@ bool ViewWidget::PrintTo(QPrinter& printer) {
 void ViewWidget::OnFilePrint() {
     QPrinter printer(QPrinter::HighResolution);
     ApplyPrinterSetup(printer);
-    QPrintDialog dialog(&printer, this);
+    PrintDialog dialog(&printer, this);
     // The views print one page: there is no range to choose.
     dialog.setMinMax(1, 1);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);

@@ -84,9 +84,13 @@ public:
     void accept() override {
         const QStringList files = selectedFiles();
         // A folder typed or chosen is opened, and a name that does not exist
-        // is Qt's to refuse: both as the dialog always does.
+        // is Qt's to refuse: both as the dialog always does. Anything else
+        // that is there (a named pipe, a device typed by name) goes to the
+        // OK test and the caller, whose open refuses it and says why: Qt
+        // would end the dialog with it as if cancelled.
         for (const QString& f : files) {
-            if (!QFileInfo(f).isFile()) {
+            const QFileInfo info(f);
+            if (info.isDir() || !info.exists()) {
                 QFileDialog::accept();
                 return;
             }

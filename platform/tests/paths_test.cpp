@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +12,10 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
+#include <thread>
 
+#include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/tests/TempDir.h"
 
@@ -291,6 +295,54 @@ TEST(AppendToFile, ADirectoryInTheWayOrAFullDeviceIsAnError) {
     EXPECT_EQ(AppendToFile(d, "H\r\n", "1\r\n"), kErrorAccessDenied);
     EXPECT_TRUE(IsDirectory(d));
     EXPECT_EQ(AppendToFile("/dev/full", "H\r\n", "1\r\n"), kErrorDiskFull);
+}
+
+// Runs call while another descriptor holds an exclusive lock of path, as
+// another program would. Should call wait on the lock, the holder lets go
+// after a while, so that the test ends (and fails) rather than hangs.
+template <class Call>
+auto WhileLockedElsewhere(const std::string& path, Call call) {
+    const int holder = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    EXPECT_GE(holder, 0);
+    EXPECT_EQ(::flock(holder, LOCK_EX), 0);
+    std::mutex m;
+    std::condition_variable cv;
+    bool returned = false;
+    std::thread guard([&] {
+        std::unique_lock lock(m);
+        if (!cv.wait_for(lock, std::chrono::seconds(30), [&] { return returned; })) ::flock(holder, LOCK_UN);
+    });
+    auto result = call();
+    {
+        std::lock_guard lock(m);
+        returned = true;
+    }
+    cv.notify_all();
+    guard.join();
+    ::close(holder);
+    return result;
+}
+
+// A log that another program keeps locked holds the caller only up to the
+// bound, on the station's clock: then the append gives up, writes nothing,
+// and goes in once the lock is free.
+TEST(AppendToFile, ALockHeldElsewhereIsWaitedForUpToItsBoundOnly) {
+    ryxtest::TempDir dir;
+    const std::string f = dir.File("log.csv");
+    ASSERT_EQ(AppendToFile(f, "H\r\n", "1\r\n"), 0u);
+    ManualClock clock(0, true);  // its sleeps move it: no real waiting
+    SetDefaultClock(&clock);
+    const ErrorCode e = WhileLockedElsewhere(f, [&] { return AppendToFile(f, "H\r\n", "2\r\n"); });
+    const uint32_t waited = clock.Now();
+    SetDefaultClock(nullptr);
+    EXPECT_EQ(e, kErrorSharingViolation);
+    EXPECT_GE(waited, kAppendLockWaitMs) << "waited on the station's clock";
+    std::string got;
+    ASSERT_EQ(ReadWholeFile(f, got), 0u);
+    EXPECT_EQ(got, "H\r\n1\r\n");
+    ASSERT_EQ(AppendToFile(f, "H\r\n", "2\r\n"), 0u);
+    ASSERT_EQ(ReadWholeFile(f, got), 0u);
+    EXPECT_EQ(got, "H\r\n1\r\n2\r\n");
 }
 
 // A write that stops part-way (the file-size limit here, a full disk in the

@@ -516,8 +516,8 @@ TEST(FileDialogTest, TheScriptedDialogsAnswerWindowsAndCoreAlike) {
         scripted.Answer({});
         scripted.Answer({"/data"});
         // The exports ask framework/core's service, which is the same one now.
-        const SaveDialogRequest save{"CSV (*.csv)|*.csv|LIMS (*.csv)|*.csv||", "T1", "csv",
-                                     OFN_OVERWRITEPROMPT};
+        const SaveDialogRequest save{
+            "CSV (*.csv)|*.csv|LIMS (*.csv)|*.csv||", "T1", "csv", OFN_OVERWRITEPROMPT, {}};
         EXPECT_TRUE(SaveDialogs().ShowSave(save, saved));
         std::vector<std::string> files;
         EXPECT_FALSE(
@@ -534,8 +534,12 @@ TEST(FileDialogTest, TheScriptedDialogsAnswerWindowsAndCoreAlike) {
     ASSERT_EQ(scripted.SaveRequests().size(), 1u);
     EXPECT_EQ(scripted.SaveRequests()[0].fileName, "T1");
     EXPECT_EQ(scripted.Requests().size(), 3u);
-    // Gone with its scope: core cancels again rather than showing a dialog.
+    // Gone with its scope: core asks the application's real dialog again,
+    // and without an application it cancels rather than showing one.
+    EXPECT_EQ(&SaveDialogs(), static_cast<SaveDialogService*>(&QtDialogs()));
+    SetDefaultSaveDialog(nullptr);
     EXPECT_FALSE(SaveDialogs().ShowSave(SaveDialogRequest{}, saved));
+    SetDefaultSaveDialog(&QtDialogs());
     EXPECT_NE(&FileDialogs(), static_cast<FileDialogService*>(&scripted));
 }
 
@@ -562,8 +566,8 @@ TEST(FileDialogTest, TheQtSaveDialogGivesThePathAndTheChosenFilterEntry) {
         d->selectFile(QStringLiteral("T1"));
         static_cast<QDialog*>(d)->accept();  // QFileDialog hides it
     });
-    const SaveDialogRequest request{"Comma Separated (*.csv)|*.csv|ASCII (*.dat)|*.dat||", "T1", "dat",
-                                    OFN_OVERWRITEPROMPT};
+    const SaveDialogRequest request{
+        "Comma Separated (*.csv)|*.csv|ASCII (*.dat)|*.dat||", "T1", "dat", OFN_OVERWRITEPROMPT, {}};
     SaveDialogResult result;
     ASSERT_TRUE(dialogs.ShowSave(request, result));
     EXPECT_TRUE(seen);

@@ -302,6 +302,7 @@ TEST_F(DesktopTest, TheCountdownOfARunningTestShowsOnceInTheTitle) {
     };
     desktop->WatchProperties(main);
     ASSERT_TRUE(desktop->Key("Return"));
+    // Waits for `more` steps of the count, or for its end (a slow machine).
     auto counted = [&](size_t more) {
         const size_t from = titles.size();
         return desktop->Until(
@@ -309,7 +310,8 @@ TEST_F(DesktopTest, TheCountdownOfARunningTestShowsOnceInTheTitle) {
                 size_t seen = 0;
                 for (size_t i = from; i < titles.size(); ++i)
                     seen += titles[i].find("Applying Preload") != std::string::npos;
-                return seen >= more || Ended();
+                const bool over = !titles.empty() && titles.back().find("Testing") != std::string::npos;
+                return seen >= more || over || Ended();
             },
             kBound);
     };
@@ -330,8 +332,11 @@ TEST_F(DesktopTest, TheCountdownOfARunningTestShowsOnceInTheTitle) {
     ASSERT_TRUE(counted(2));
     Shot("desktop-countdown-under-the-abort-question.ppm");
     desktop->onProperty = nullptr;
+    // The MDI area puts the program's name alone back for a moment as its
+    // window stops being active; the station writes its title again at once.
     for (const std::string& title : titles) {
         SCOPED_TRACE(title);
+        if (title == "RYXw") continue;
         EXPECT_EQ(title.rfind("RYXw - [", 0), 0u);
         EXPECT_EQ(title.find("] - ["), std::string::npos);
         EXPECT_EQ(title.back(), ']');

@@ -357,7 +357,10 @@ ErrorCode AtomicFile::Open() {
     // Written where the links lead: the temporary file beside the target,
     // so that the rename stays within its folder and the link is kept.
     if (ErrorCode e = ResolveLinks(m_path, m_target)) return m_error = e;
-    if (IsDirectory(m_target)) return m_error = kErrorAccessDenied;
+    // The rename would put a file in the place of a folder, a named pipe, a
+    // device or a socket: only a file is written over.
+    struct stat st {};
+    if (::lstat(m_target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return m_error = kErrorAccessDenied;
     std::string dir = DirName(m_target);
     std::string tmpl = JoinPath(dir.empty() ? "." : dir, "." + BaseName(m_target) + ".tmpXXXXXX");
     m_fd = ::mkostemp(tmpl.data(), O_CLOEXEC);

@@ -225,6 +225,25 @@ TEST(AtomicWrite, AFailedWriteThroughALinkKeepsTheFileAndTheLink) {
               (std::map<std::string, std::string>{{"/name.reg", "-> target.reg"}, {"/target.reg", "old"}}));
 }
 
+// A save is a new file renamed over the name: over a named pipe, a device
+// or a socket that would put a file in the node's place. Refused, and the
+// node stays, also where a link leads to it.
+TEST(AtomicWrite, APipeIsNeverWrittenOverByNameOrThroughALink) {
+    ryxtest::TempDir dir;
+    ASSERT_EQ(mkfifo(dir.File("pipe").c_str(), 0600), 0);
+    Link("pipe", dir.File("name.reg"));
+    for (const char* name : {"pipe", "name.reg"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(WriteFileAtomic(dir.File(name), "new"), kErrorAccessDenied);
+        AtomicFile f(dir.File(name));
+        EXPECT_EQ(f.Open(), kErrorAccessDenied);
+        struct stat st {};
+        ASSERT_EQ(lstat(dir.File("pipe").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    }
+    EXPECT_EQ(Tree(dir.Path()).size(), 2u);
+}
+
 TEST(Paths, FreeDiskSpace) {
     uint64_t bytes = 0;
     EXPECT_EQ(FreeDiskSpace("/", bytes), 0u);

@@ -27,46 +27,13 @@
 #include "framework/core/Strings.h"
 #include "framework/ui/ListCtrl.h"
 #include "framework/ui/OpenFileDialog.h"
+#include "e2e/support/DialogDriving.h"
 #include "framework/ui/QtMessageBox.h"
 #include "framework/ui/RecentFileList.h"
 #include "platform/Paths.h"
 
 namespace e2e {
 namespace {
-
-std::string Read(const std::string& path) {
-    std::string s;
-    platform::ReadWholeFile(path, s);
-    return s;
-}
-
-void Shoot(QWidget* w, const std::string& name) {
-    QDir().mkpath(RYX_E2E_ARTEFACTS);
-    const QImage shot = w->grab().toImage();
-    EXPECT_FALSE(shot.isNull());
-    EXPECT_TRUE(shot.save(QString(RYX_E2E_ARTEFACTS) + "/" + QString::fromStdString(name)));
-}
-
-// Runs act in the real dialog's own loop once it lists folder.
-void WhenListed(QWidget* w, const std::string& folder, std::function<void()> act) {
-    auto* q = static_cast<QFileDialog*>(w);
-    auto* model = q->findChild<QFileSystemModel*>();
-    ASSERT_NE(model, nullptr);
-    const QString dir = QString::fromStdString(folder);
-    auto done = std::make_shared<bool>(false);
-    QObject::connect(model, &QFileSystemModel::directoryLoaded, q, [=](const QString& loaded) {
-        if (*done || loaded != dir) return;
-        *done = true;
-        QTimer::singleShot(0, q, act);
-    });
-    q->setDirectory(dir);
-}
-
-void Type(QWidget* w, const QString& names) {
-    auto* edit = w->findChild<QLineEdit*>("fileNameEdit");
-    ASSERT_NE(edit, nullptr);
-    edit->setText(names);
-}
 
 class EmptyFileTest : public StationTest {
 protected:

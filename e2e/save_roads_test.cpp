@@ -33,6 +33,7 @@
 #include "framework/core/Strings.h"
 #include "framework/ui/OpenFileDialog.h"
 #include "framework/ui/QtMessageBox.h"
+#include "e2e/support/DialogDriving.h"
 #include "platform/Paths.h"
 
 namespace e2e {
@@ -41,13 +42,6 @@ namespace {
 std::string Read(const std::string& path) {
     std::string s;
     return platform::ReadWholeFile(path, s) == 0 ? s : "(unread)";
-}
-
-void Shoot(QWidget* w, const std::string& name) {
-    QDir().mkpath(RYX_E2E_ARTEFACTS);
-    const QImage shot = w->grab().toImage();
-    EXPECT_FALSE(shot.isNull());
-    EXPECT_TRUE(shot.save(QString(RYX_E2E_ARTEFACTS) + "/" + QString::fromStdString(name)));
 }
 
 // Runs act in the dialog's loop, the dialog in folder (a name typed is

@@ -22,17 +22,12 @@
 #include "platform/Hive.h"
 #include "platform/Paths.h"
 #include "settings/CQXRegistry.h"
+#include "e2e/support/DialogDriving.h"
 #include "setup/CSetupSheet.h"
 #include "setup/SetupPages.h"
 
 namespace e2e {
 namespace {
-
-std::string Read(const std::string& path) {
-    std::string s;
-    platform::ReadWholeFile(path, s);
-    return s;
-}
 
 std::string LinkText(const std::string& path) {
     struct stat st {};

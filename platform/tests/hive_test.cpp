@@ -348,18 +348,20 @@ TEST_F(HiveTest, AnotherWritersChangesAreSeen) {
     EXPECT_EQ(v.data, "3");
 }
 
-TEST_F(HiveTest, TwoProcessesWritingInTurnLoseNoValue) {
+// Two processes save in turn, each by the name it is given, 40 values of
+// its own; then every value of both is read back by `reader`.
+void TwoProcessesSaveInTurn(const std::string& first, const std::string& second, const std::string& reader) {
     constexpr int kEach = 40;
+    auto name = [](int c, int i) { return "p" + std::to_string(c) + "-" + std::to_string(i); };
     pid_t children[2];
     for (int c = 0; c < 2; ++c) {
         children[c] = fork();
         ASSERT_GE(children[c], 0);
         if (children[c] == 0) {
-            Hive h(path);
+            Hive h(c == 0 ? first : second);
             int failures = 0;
             for (int i = 0; i < kEach; ++i)
-                failures += h.SetValue(kKey, "p" + std::to_string(c) + "-" + std::to_string(i),
-                                       Dword(static_cast<uint32_t>(i))) != 0;
+                failures += h.SetValue(kKey, name(c, i), Dword(static_cast<uint32_t>(i))) != 0;
             _exit(failures);
         }
     }
@@ -369,13 +371,17 @@ TEST_F(HiveTest, TwoProcessesWritingInTurnLoseNoValue) {
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0);
     }
-    Hive h(path);
+    Hive h(reader);
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < kEach; ++i) {
             RegValue v;
-            EXPECT_EQ(h.QueryValue(kKey, "p" + std::to_string(c) + "-" + std::to_string(i), v), 0u);
+            EXPECT_EQ(h.QueryValue(kKey, name(c, i), v), 0u);
             EXPECT_EQ(v, Dword(static_cast<uint32_t>(i)));
         }
+}
+
+TEST_F(HiveTest, TwoProcessesWritingInTurnLoseNoValue) {
+    TwoProcessesSaveInTurn(path, path, path);
 }
 
 TEST_F(HiveTest, AFailedSaveLeavesFileAndMemoryAsTheyWere) {
@@ -568,32 +574,6 @@ TEST_F(HiveTest, TwoProcessesOneThroughALinkWritingInTurnLoseNoValue) {
     ASSERT_EQ(EnsureDirectory(dir.File("shared")), 0u);
     const std::string shared = dir.File("shared/settings.reg");
     ASSERT_EQ(::symlink(shared.c_str(), path.c_str()), 0);
-    constexpr int kEach = 40;
-    pid_t children[2];
-    for (int c = 0; c < 2; ++c) {
-        children[c] = fork();
-        ASSERT_GE(children[c], 0);
-        if (children[c] == 0) {
-            Hive h(c == 0 ? path : shared);
-            int failures = 0;
-            for (int i = 0; i < kEach; ++i)
-                failures += h.SetValue(kKey, "p" + std::to_string(c) + "-" + std::to_string(i),
-                                       Dword(static_cast<uint32_t>(i))) != 0;
-            _exit(failures);
-        }
-    }
-    for (pid_t pid : children) {
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0);
-    }
+    TwoProcessesSaveInTurn(path, shared, shared);
     EXPECT_TRUE(std::filesystem::is_symlink(path));
-    Hive h(shared);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < kEach; ++i) {
-            RegValue v;
-            EXPECT_EQ(h.QueryValue(kKey, "p" + std::to_string(c) + "-" + std::to_string(i), v), 0u);
-            EXPECT_EQ(v, Dword(static_cast<uint32_t>(i)));
-        }
 }

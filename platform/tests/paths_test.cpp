@@ -342,6 +342,17 @@ auto WhileLockedElsewhere(const std::string& path, Call call) {
     return result;
 }
 
+// The log holds its header and row 1 as before the failed append, and the
+// next append goes right after them.
+void ExpectUntouchedAndTheNextRowAfterIt(const std::string& f) {
+    std::string got;
+    ASSERT_EQ(ReadWholeFile(f, got), 0u);
+    EXPECT_EQ(got, "H\r\n1\r\n");
+    ASSERT_EQ(AppendToFile(f, "H\r\n", "2\r\n"), 0u);
+    ASSERT_EQ(ReadWholeFile(f, got), 0u);
+    EXPECT_EQ(got, "H\r\n1\r\n2\r\n");
+}
+
 // A log that another program keeps locked holds the caller only up to the
 // bound, on the station's clock: then the append gives up, writes nothing,
 // and goes in once the lock is free.
@@ -356,12 +367,7 @@ TEST(AppendToFile, ALockHeldElsewhereIsWaitedForUpToItsBoundOnly) {
     SetDefaultClock(nullptr);
     EXPECT_EQ(e, kErrorSharingViolation);
     EXPECT_GE(waited, kAppendLockWaitMs) << "waited on the station's clock";
-    std::string got;
-    ASSERT_EQ(ReadWholeFile(f, got), 0u);
-    EXPECT_EQ(got, "H\r\n1\r\n");
-    ASSERT_EQ(AppendToFile(f, "H\r\n", "2\r\n"), 0u);
-    ASSERT_EQ(ReadWholeFile(f, got), 0u);
-    EXPECT_EQ(got, "H\r\n1\r\n2\r\n");
+    ExpectUntouchedAndTheNextRowAfterIt(f);
 }
 
 // A write that stops part-way (the file-size limit here, a full disk in the
@@ -379,12 +385,7 @@ TEST(AppendToFile, APartialWriteIsTakenOutAgain) {
     const ErrorCode e = AppendToFile(f, "H\r\n", "a long row\r\n");
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
     EXPECT_EQ(e, kErrorDiskFull);
-    std::string got;
-    ASSERT_EQ(ReadWholeFile(f, got), 0u);
-    EXPECT_EQ(got, "H\r\n1\r\n");
-    ASSERT_EQ(AppendToFile(f, "H\r\n", "2\r\n"), 0u);
-    ASSERT_EQ(ReadWholeFile(f, got), 0u);
-    EXPECT_EQ(got, "H\r\n1\r\n2\r\n");
+    ExpectUntouchedAndTheNextRowAfterIt(f);
 }
 
 // The folders the environment names are taken against the directory the

@@ -225,13 +225,7 @@ mode_t TypeAt(const std::string& path) {
 }  // namespace
 
 platform::ErrorCode WriteExportFile(const std::string& path, std::string_view bytes) {
-    // The new file would be renamed over a device or a pipe: never that.
-    if (const mode_t type = TypeAt(path); type != 0 && type != S_IFREG && type != S_IFDIR)
-        return platform::kErrorAccessDenied;
-    platform::AtomicFile file(path);
-    if (platform::ErrorCode e = file.Open()) return e;
-    if (platform::ErrorCode e = file.Write(bytes)) return e;
-    return file.Commit();
+    return platform::WriteFileAtomic(path, bytes);
 }
 
 std::string WriteFailureText(const std::string& path, platform::ErrorCode error) {
@@ -304,12 +298,14 @@ void CQXRYXTestDoc::OnExportData() {
     request.filter =
         fw::LoadString(exportformat::kIdsCsvFilter) + fw::LoadString(exportformat::kIdsDatFilter);
     request.flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_EXPLORER;
-    // The dialog asks about the file written, its extension added.
+    // The dialog asks about the file written, its extension added, and
+    // hands that one back.
     request.writtenPath = exportformat::ExportPath;
     fw::SaveDialogResult chosen;
     if (!fw::SaveDialogs().ShowSave(request, chosen)) return;
 
-    const std::string path = exportformat::ExportPath(chosen.path, chosen.filterIndex);
+    // The dialog gives the file written, its extension added.
+    const std::string& path = chosen.path;
     // A format the test can give (complete, with results for the ASCII
     // record): its bytes; else nothing is written and 411 says so.
     std::string bytes;

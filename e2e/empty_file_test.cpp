@@ -35,24 +35,14 @@
 namespace e2e {
 namespace {
 
-class EmptyFileTest : public StationTest {
+class EmptyFileTest : public FolderStationTest {
 protected:
+    EmptyFileTest() : FolderStationTest("empty") {}
     void SetUp() override {
-        StationTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(StartReadyStation());
-        folder = platform::JoinPath(DataDir(), "empty");
-        ASSERT_EQ(platform::EnsureDirectory(folder), 0u);
+        FolderStationTest::SetUp();
+        if (HasFatalFailure()) return;
         empty = platform::JoinPath(folder, "e.ryx");
         ASSERT_EQ(platform::WriteFileAtomic(empty, ""), 0u);
-    }
-    void TearDown() override {
-        fw::QtOpenDialogs::SetShownHook(nullptr);
-        StationTest::TearDown();
-    }
-    std::string Test(const std::string& name, const gentest::Creep& c = {}) {
-        const std::string p = platform::JoinPath(folder, name);
-        EXPECT_TRUE(gentest::WriteTest(p, c));
-        return p;
     }
     // No document of any template is open, so no window either.
     void ExpectNothingOpen() {
@@ -63,7 +53,6 @@ protected:
     std::string Refusal(const std::string& path) {
         return "Failed to open document.\n\n" + path + " is empty: it holds no test.";
     }
-    std::string folder;
     std::string empty;
 };
 

@@ -43,23 +43,9 @@
 namespace e2e {
 namespace {
 
-class FileCommandsTest : public StationTest {
+class FileCommandsTest : public FolderStationTest {
 protected:
-    void SetUp() override {
-        StationTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(StartReadyStation());
-        folder = platform::JoinPath(DataDir(), "tests");
-        ASSERT_EQ(platform::EnsureDirectory(folder), 0u);
-    }
-    void TearDown() override {
-        fw::QtOpenDialogs::SetShownHook(nullptr);
-        StationTest::TearDown();
-    }
-    std::string Test(const std::string& name, const gentest::Creep& c = {}) {
-        const std::string p = platform::JoinPath(folder, name);
-        EXPECT_TRUE(gentest::WriteTest(p, c));
-        return p;
-    }
+    FileCommandsTest() : FolderStationTest("tests") {}
     // count copies of one generated test, named T0000.ryx and on.
     std::vector<std::string> Copies(int count) {
         const std::string bytes = Read(Test("model.ryx"));
@@ -90,7 +76,6 @@ protected:
         std::ofstream(f.junk) << "Notes of the day: bath at -12, beams B1 to B4 poured.\n";
         return f;
     }
-    std::string folder;
     fw::ScriptedOpenDialogs dialogs;
 };
 

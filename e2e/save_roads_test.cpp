@@ -82,23 +82,12 @@ void TypeAndEnter(QFileDialog* q, const QString& name) {
     enter->click();
 }
 
-class SaveRoadsTest : public StationTest {
+class SaveRoadsTest : public FolderStationTest {
 protected:
-    void SetUp() override {
-        StationTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(StartReadyStation());
-        folder = platform::JoinPath(DataDir(), "exports");
-        ASSERT_EQ(platform::EnsureDirectory(folder), 0u);
-    }
+    SaveRoadsTest() : FolderStationTest("exports") {}
     void TearDown() override {
-        fw::QtOpenDialogs::SetShownHook(nullptr);
         platform::SetWriteFailureHook(nullptr);
-        StationTest::TearDown();
-    }
-    std::string Test(const std::string& name, const gentest::Creep& c = {}) {
-        const std::string p = platform::JoinPath(folder, name);
-        EXPECT_TRUE(gentest::WriteTest(p, c));
-        return p;
+        FolderStationTest::TearDown();
     }
     // A finished test in its report window, the window Export Data acts on.
     void OpenReport() {
@@ -120,7 +109,6 @@ protected:
         Command(ID_EXPORT_DATA);
         EXPECT_TRUE(driven) << "the save dialog was shown";
     }
-    std::string folder;
 };
 
 // The question comes through the station's real box, answered by a click.

@@ -15,6 +15,9 @@
 #include <memory>
 #include <string>
 
+#include "app/tests/support/GeneratedTests.h"
+#include "e2e/support/Station.h"
+#include "framework/ui/OpenFileDialog.h"
 #include "platform/Paths.h"
 
 namespace e2e {
@@ -56,5 +59,32 @@ inline void Type(QWidget* w, const QString& names) {
     ASSERT_NE(edit, nullptr);
     edit->setText(names);
 }
+
+// A ready station whose cases write their tests into a folder of its data
+// directory, and drive its file dialogs.
+class FolderStationTest : public StationTest {
+protected:
+    explicit FolderStationTest(std::string name) : m_name(std::move(name)) {}
+    void SetUp() override {
+        StationTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(StartReadyStation());
+        folder = platform::JoinPath(DataDir(), m_name);
+        ASSERT_EQ(platform::EnsureDirectory(folder), 0u);
+    }
+    void TearDown() override {
+        fw::QtOpenDialogs::SetShownHook(nullptr);
+        StationTest::TearDown();
+    }
+    // A generated test written into the folder; its path.
+    std::string Test(const std::string& name, const gentest::Creep& c = {}) {
+        const std::string p = platform::JoinPath(folder, name);
+        EXPECT_TRUE(gentest::WriteTest(p, c));
+        return p;
+    }
+    std::string folder;
+
+private:
+    std::string m_name;
+};
 
 }  // namespace e2e
